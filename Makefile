@@ -1,0 +1,33 @@
+# The two commands of the README:
+#   make run   builds Quellor and starts it
+#   make test  installs what the tests need, builds a Release and a sanitizer
+#              build, and runs every test of both under a private X server
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build/release
+ASAN_DIR := build/asan
+CMAKE_GENERATOR_ARGS := -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: run test deps release asan bench clean
+
+deps:
+	@./scripts/install-deps
+
+release: deps
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+asan: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLOR_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+run: release
+	@$(RELEASE_DIR)/tools/quellor-pave --out paving.bmp && echo "The paving image is in $(CURDIR)/paving.bmp"
+
+test: release asan
+	./scripts/run-tests $(RELEASE_DIR) $(ASAN_DIR)
+
+bench: release
+	$(RELEASE_DIR)/bench/quellor_bench
+
+clean:
+	rm -rf build

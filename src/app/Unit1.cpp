@@ -1,0 +1,95 @@
+// The main window's handlers: the update operation that repaves the
+// configuration space, the ceiling buttons and the mouse over the image.
+#include "Unit1.h"
+
+#include "Repere.h"
+#include "Sivia.h"
+
+#include <cmath>
+
+TForm1* Form1 = nullptr;
+box domain(2, true);
+
+namespace {
+// Where the image's centre pixel lies: the configuration (0, 0).
+constexpr int kImageCentre = 180;
+constexpr double kDegreesPerHalfTurn = 180.0;
+constexpr double kFirstLink = 2.0;
+constexpr double kSecondLink = 1.5;
+constexpr char kDegreeSign = '\xB0';
+
+AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
+} // namespace
+
+TForm1::TForm1(TComponent* Owner) : TForm(Owner)
+{
+    RegisterEmbeddedResources();
+    LoadDefinition();
+    feasible = tribool();
+}
+
+FieldTable TForm1::Fields()
+{
+    return {
+        {"Image1", Field(Image1)},           {"Label1", Field(Label1)},
+        {"Button1", Field(Button1)},         {"Label2", Field(Label2)},
+        {"Label3", Field(Label3)},           {"SpeedButton1", Field(SpeedButton1)},
+        {"SpeedButton2", Field(SpeedButton2)}, {"Label4", Field(Label4)},
+        {"Label5", Field(Label5)},           {"Label7", Field(Label7)},
+    };
+}
+
+MethodTable TForm1::Methods()
+{
+    return {
+        {"FormCreate", Method<TNotifyEvent>("FormCreate", &TForm1::FormCreate)},
+        {"Button1Click", Method<TNotifyEvent>("Button1Click", &TForm1::Button1Click)},
+        {"SpeedButton1Click", Method<TNotifyEvent>("SpeedButton1Click", &TForm1::SpeedButton1Click)},
+        {"SpeedButton2Click", Method<TNotifyEvent>("SpeedButton2Click", &TForm1::SpeedButton2Click)},
+        {"Image1MouseMove", Method<TMouseMoveEvent>("Image1MouseMove", &TForm1::Image1MouseMove)},
+    };
+}
+
+void TForm1::FormCreate(TObject* /*Sender*/)
+{
+    ceiling = kInitialCeiling;
+    Button1Click(this);
+}
+
+void TForm1::Button1Click(TObject* /*Sender*/)
+{
+    Label1->SetCaption(LabelNumber(ceiling));
+    domain[1] = interval(-kPi, kPi);
+    domain[2] = interval(-kPi, kPi);
+    repere frame(Image1, -kPi, kPi, -kPi, kPi);
+    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
+    Sivia(frame, domain, 1, kPavingPrecision);
+}
+
+void TForm1::SpeedButton1Click(TObject* /*Sender*/)
+{
+    ceiling = ceiling - kCeilingStep;
+    Button1Click(this);
+}
+
+void TForm1::SpeedButton2Click(TObject* /*Sender*/)
+{
+    ceiling = ceiling + kCeilingStep;
+    Button1Click(this);
+}
+
+void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, int Y)
+{
+    alpha = X - kImageCentre;
+    beta = kImageCentre - Y;
+    Label2->SetCaption("alpha = " + LabelNumber(alpha) + kDegreeSign);
+    Label3->SetCaption("beta = " + LabelNumber(beta) + kDegreeSign);
+
+    const double a = alpha * kPi / kDegreesPerHalfTurn;
+    const double s = (alpha + beta) * kPi / kDegreesPerHalfTurn;
+    const double elbow = kFirstLink * std::sin(a);
+    const double tip = kFirstLink * std::sin(a) + kSecondLink * std::sin(s);
+    // Written as negated comparisons so that a NaN passes the first three
+    // tests and fails the last.
+    feasible = tribool(!(elbow > ceiling) && !(tip > ceiling) && !(alpha > kDegreesPerHalfTurn) && alpha >= 0);
+}

@@ -1,0 +1,56 @@
+// The main window: the configuration-space image with its paving, the
+// working-space view of the arm, the angle and ceiling labels and the two
+// ceiling buttons, and the state the rest of the program reads.
+#pragma once
+
+#include "Forms.h"
+#include "box.h"
+#include "interval.h"
+
+class TOpenGLPanel;
+
+class TForm1 : public TForm {
+public:
+    TOpenGLPanel* OpenGLPanel1 = nullptr;
+    TImage* Image1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TButton* Button1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TLabel* Label3 = nullptr;
+    TSpeedButton* SpeedButton1 = nullptr;
+    TSpeedButton* SpeedButton2 = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* Label5 = nullptr;
+    TLabel* Label7 = nullptr;
+
+    double alpha = 0.0;   // first joint angle, degrees
+    double beta = 0.0;    // second joint angle from the first link, degrees
+    double ceiling = 0.0; // height of the ceiling, in the arm's length unit
+    tribool feasible;     // verdict for (alpha, beta) under ceiling
+
+    explicit TForm1(TComponent* Owner);
+    const char* ClassName() const override { return "TForm1"; }
+
+    void FormCreate(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void SpeedButton1Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);
+    void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+
+    FieldTable Fields() override;
+    MethodTable Methods() override;
+};
+
+extern TForm1* Form1;
+// The box the update operation paves.
+extern box domain;
+
+// The ceiling at start-up, its step and the paving's precision.
+constexpr double kInitialCeiling = 2.3;
+constexpr double kCeilingStep = 0.2;
+constexpr double kPavingPrecision = 0.05;
+// The double nearest to pi, as the paving and the mouse mapping use it.
+constexpr double kPi = 3.141592653589793;
+
+// Registers the main window's stored definition and pictures (once).
+void RegisterEmbeddedResources();

@@ -1,0 +1,515 @@
+// Controls: geometry, parenthood, mouse input and the drawing of the
+// standard controls onto canvases. Windows themselves are made by
+// WindowBackend when a form is shown.
+#include "Controls.h"
+
+#include "WindowBackend.h"
+
+#include <algorithm>
+
+namespace {
+// Extra pixels around a label's text cell that auto-sizing leaves (none: the
+// label is exactly as large as its text).
+constexpr int kButtonBevel = 1;
+
+void DrawBevel(TCanvas& canvas, const TRect& r, bool sunken)
+{
+    const TColor light = sunken ? clBtnShadow : clBtnHighlight;
+    const TColor dark = sunken ? clBtnHighlight : clBtnShadow;
+    for (int i = 0; i < kButtonBevel; ++i) {
+        for (int x = r.Left + i; x < r.Right - i; ++x) {
+            canvas.SetPixel(x, r.Top + i, light);
+            canvas.SetPixel(x, r.Bottom - 1 - i, dark);
+        }
+        for (int y = r.Top + i; y < r.Bottom - i; ++y) {
+            canvas.SetPixel(r.Left + i, y, light);
+            canvas.SetPixel(r.Right - 1 - i, y, dark);
+        }
+    }
+}
+
+// A scratch bitmap whose canvas measures texts.
+TCanvas& MeasuringCanvas()
+{
+    static TBitmap bitmap;
+    if (bitmap.Empty())
+        bitmap.SetSize(1, 1);
+    return *bitmap.Canvas();
+}
+} // namespace
+
+// ---- TControl --------------------------------------------------------------
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl()
+{
+    if (parent_)
+        parent_->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent)
+{
+    if (parent == parent_)
+        return;
+    if (parent_)
+        parent_->RemoveControl(this);
+    if (parent)
+        parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    const bool resized = width != width_ || height != height_;
+    if (left == left_ && top == top_ && !resized)
+        return;
+    Invalidate();
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    Invalidate();
+    if (resized)
+        Resize();
+}
+
+void TControl::SetVisible(bool v)
+{
+    if (v == visible_)
+        return;
+    visible_ = v;
+    Invalidate();
+}
+
+void TControl::SetCaption(const AnsiString& text)
+{
+    if (text == caption_)
+        return;
+    caption_ = text;
+    Invalidate();
+}
+
+void TControl::SetColor(TColor c)
+{
+    color_ = c;
+    Invalidate();
+}
+
+void TControl::Invalidate()
+{
+    if (parent_ && visible_)
+        parent_->Invalidate();
+}
+
+void TControl::Repaint()
+{
+    if (parent_ && visible_)
+        parent_->Repaint();
+}
+
+void TControl::BringToFront()
+{
+    if (!parent_)
+        return;
+    auto& siblings = parent_->controls_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) {
+        siblings.erase(it);
+        siblings.push_back(this);
+    }
+    Invalidate();
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+    if (button == mbLeft && x >= 0 && y >= 0 && x < width_ && y < height_)
+        Click();
+}
+
+void TControl::Click()
+{
+    if (enabled_ && OnClick)
+        OnClick(this);
+}
+
+void TControl::Resize()
+{
+    if (OnResizeBase)
+        OnResizeBase(this);
+}
+
+// ---- TWinControl -----------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl()
+{
+    DestroyHandle();
+    // Children not owned by this control lose their parent.
+    while (!controls_.empty())
+        controls_.back()->SetParent(nullptr);
+}
+
+void TWinControl::InsertControl(TControl* c)
+{
+    controls_.push_back(c);
+    c->parent_ = this;
+    if (HandleAllocated()) {
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            w->CreateHandle();
+        Invalidate();
+    }
+}
+
+void TWinControl::RemoveControl(TControl* c)
+{
+    auto it = std::find(controls_.begin(), controls_.end(), c);
+    if (it == controls_.end())
+        return;
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+        w->DestroyHandle();
+    controls_.erase(it);
+    c->parent_ = nullptr;
+    Invalidate();
+}
+
+void TWinControl::HandleNeeded()
+{
+    if (!HandleAllocated())
+        CreateHandle();
+}
+
+void TWinControl::CreateHandle()
+{
+    if (HandleAllocated())
+        return;
+    TCreateParams params;
+    CreateParams(params);
+    WindowBackend::Create(*this, params);
+    if (!HandleAllocated())
+        return;
+    for (TControl* c : std::vector<TControl*>(controls_))
+        if (auto* w = dynamic_cast<TWinControl*>(c))
+            w->CreateHandle();
+}
+
+void TWinControl::DestroyHandle()
+{
+    if (HandleAllocated())
+        WindowBackend::Destroy(*this);
+}
+
+void TWinControl::RecreateWnd()
+{
+    if (!HandleAllocated())
+        return;
+    DestroyHandle();
+    CreateHandle();
+}
+
+void TWinControl::CreateParams(TCreateParams& params)
+{
+    params.Caption = caption_;
+    params.X = left_;
+    params.Y = top_;
+    params.Width = width_;
+    params.Height = height_;
+    params.Style = WS_CLIPCHILDREN;
+    if (parent_)
+        params.Style |= WS_CHILD;
+    if (visible_)
+        params.Style |= WS_VISIBLE;
+    params.WindowClassStyle = CS_VREDRAW | CS_HREDRAW;
+}
+
+void TWinControl::Dispatch(void* message) { DefaultHandler(message); }
+
+void TWinControl::DefaultHandler(void* message) { WindowBackend::DefaultHandling(*this, *static_cast<TMessage*>(message)); }
+
+void TWinControl::Invalidate()
+{
+    if (HandleAllocated())
+        WindowBackend::Invalidate(*this);
+    else
+        TControl::Invalidate();
+}
+
+void TWinControl::Repaint()
+{
+    if (HandleAllocated())
+        WindowBackend::Update(*this);
+}
+
+void TWinControl::SetVisible(bool v)
+{
+    if (v == visible_)
+        return;
+    TControl::SetVisible(v);
+    if (HandleAllocated())
+        WindowBackend::Show(*this, v);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height)
+{
+    TControl::SetBounds(left, top, width, height);
+    if (HandleAllocated())
+        WindowBackend::Move(*this);
+}
+
+void TWinControl::BringToFront()
+{
+    TControl::BringToFront();
+    if (HandleAllocated())
+        WindowBackend::Raise(*this);
+}
+
+TControl* TWinControl::ControlAtPos(int x, int y)
+{
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* c = *it;
+        if (!c->Visible() || dynamic_cast<TWinControl*>(c))
+            continue;
+        if (x >= c->Left() && y >= c->Top() && x < c->Left() + c->Width() && y < c->Top() + c->Height())
+            return c;
+    }
+    return this;
+}
+
+void TWinControl::PaintWindow(TCanvas& canvas)
+{
+    for (TControl* c : controls_)
+        if (c->Visible() && !dynamic_cast<TWinControl*>(c))
+            c->PaintTo(canvas, c->Left(), c->Top());
+}
+
+// ---- TGraphicControl -------------------------------------------------------
+
+void TGraphicControl::Invalidate() { TControl::Invalidate(); }
+void TGraphicControl::Repaint() { TControl::Repaint(); }
+
+// ---- TCustomControl --------------------------------------------------------
+
+// The canvas of a windowed control: while the control paints, it is the
+// window's back buffer; outside painting, it draws into a buffer of the
+// control's size that is presented at once.
+class TCustomControl::ControlCanvas : public TCanvas {
+public:
+    explicit ControlCanvas(TCustomControl& owner) : owner_(owner) {}
+    PixelSurface* Surface() override
+    {
+        if (owner_.paintCanvas_)
+            return owner_.paintCanvas_->Surface();
+        return WindowBackend::BackBuffer(owner_);
+    }
+
+private:
+    TCustomControl& owner_;
+};
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
+TCustomControl::~TCustomControl() = default;
+
+TCanvas* TCustomControl::Canvas()
+{
+    if (!canvas_)
+        canvas_ = std::make_unique<ControlCanvas>(*this);
+    return canvas_.get();
+}
+
+void TCustomControl::Paint() {}
+
+void TCustomControl::PaintWindow(TCanvas& canvas)
+{
+    paintCanvas_ = &canvas;
+    struct Reset {
+        TCanvas*& ref;
+        ~Reset() { ref = nullptr; }
+    } reset{paintCanvas_};
+    Paint();
+    TWinControl::PaintWindow(canvas);
+}
+
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner)
+{
+    width_ = 185;
+    height_ = 41;
+}
+
+void TCustomPanel::Paint()
+{
+    TCanvas& c = *Canvas();
+    c.Brush()->Style = bsSolid;
+    c.Brush()->Color = color_;
+    c.FillRect(ClientRect());
+    DrawBevel(c, ClientRect(), false);
+}
+
+// ---- TImage ----------------------------------------------------------------
+
+// The image's canvas: the picture, made on first use at the control's size.
+class TImage::ImageCanvas : public TCanvas {
+public:
+    explicit ImageCanvas(TImage& owner) : owner_(owner) {}
+    PixelSurface* Surface() override
+    {
+        if (!owner_.picture_) {
+            owner_.picture_ = std::make_unique<TBitmap>();
+            owner_.picture_->SetSize(owner_.Width(), owner_.Height());
+        }
+        // Drawing on the picture changes what the image shows.
+        owner_.Invalidate();
+        return &owner_.picture_->Surface();
+    }
+
+private:
+    TImage& owner_;
+};
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner)
+{
+    width_ = 105;
+    height_ = 105;
+}
+
+TImage::~TImage() = default;
+
+TCanvas* TImage::Canvas()
+{
+    if (!canvas_)
+        canvas_ = std::make_unique<ImageCanvas>(*this);
+    return canvas_.get();
+}
+
+void TImage::PaintTo(TCanvas& canvas, int x, int y)
+{
+    if (picture_)
+        canvas.Draw(x, y, *picture_);
+}
+
+// ---- TLabel ----------------------------------------------------------------
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner)
+{
+    width_ = 65;
+    height_ = 17;
+}
+
+void TLabel::SetCaption(const AnsiString& text)
+{
+    if (text == caption_)
+        return;
+    Invalidate();
+    caption_ = text;
+    AdjustBounds();
+    Invalidate();
+}
+
+void TLabel::SetAutoSize(bool v)
+{
+    autoSize_ = v;
+    AdjustBounds();
+}
+
+void TLabel::AdjustBounds()
+{
+    if (!autoSize_ || ComponentState().count(csLoading))
+        return;
+    TCanvas& c = MeasuringCanvas();
+    c.Font()->Assign(font_);
+    const int w = caption_.empty() ? 0 : c.TextWidth(caption_);
+    const int h = c.TextHeight(caption_.empty() ? AnsiString(" ") : caption_);
+    SetBounds(left_, top_, w, h);
+}
+
+void TLabel::PaintTo(TCanvas& canvas, int x, int y)
+{
+    canvas.Font()->Assign(font_);
+    if (!Transparent) {
+        canvas.Brush()->Style = bsSolid;
+        canvas.Brush()->Color = parent_ ? parent_->Color() : color_;
+        canvas.FillRect(Rect(x, y, x + width_, y + height_));
+    }
+    canvas.Brush()->Style = bsClear;
+    canvas.TextOut(x, y, caption_);
+}
+
+// ---- TButton ---------------------------------------------------------------
+
+TButton::TButton(TComponent* owner) : TWinControl(owner)
+{
+    width_ = 75;
+    height_ = 25;
+    tabStop_ = true;
+}
+
+void TButton::PaintWindow(TCanvas& canvas)
+{
+    const TRect r = ClientRect();
+    canvas.Brush()->Style = bsSolid;
+    canvas.Brush()->Color = clBtnFace;
+    canvas.FillRect(r);
+    DrawBevel(canvas, r, false);
+    canvas.Font()->Assign(font_);
+    canvas.Brush()->Style = bsClear;
+    const int tw = canvas.TextWidth(caption_);
+    const int th = canvas.TextHeight(caption_);
+    canvas.TextOut((r.Width() - tw) / 2, (r.Height() - th) / 2, caption_);
+}
+
+// ---- TSpeedButton ----------------------------------------------------------
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
+{
+    width_ = 23;
+    height_ = 22;
+}
+
+void TSpeedButton::PaintTo(TCanvas& canvas, int x, int y)
+{
+    const TRect r = Rect(x, y, x + width_, y + height_);
+    canvas.Brush()->Style = bsSolid;
+    canvas.Brush()->Color = clBtnFace;
+    canvas.FillRect(r);
+    DrawBevel(canvas, r, pressed_);
+    if (!glyph_.Empty()) {
+        const int shift = pressed_ ? 1 : 0;
+        canvas.Draw(x + (width_ - glyph_.Width()) / 2 + shift, y + (height_ - glyph_.Height()) / 2 + shift, glyph_);
+    }
+}
+
+void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft && enabled_) {
+        pressed_ = true;
+        Repaint();
+    }
+    TGraphicControl::MouseDown(button, shift, x, y);
+}
+
+void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    const bool wasPressed = pressed_;
+    if (button == mbLeft) {
+        pressed_ = false;
+        Repaint();
+    }
+    // Only a press that started on the button clicks it.
+    if (wasPressed)
+        TGraphicControl::MouseUp(button, shift, x, y);
+    else if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}

@@ -1,0 +1,131 @@
+// Forms, the application object and message boxes.
+#include "Forms.h"
+
+#include "WindowBackend.h"
+
+#include <cstdio>
+
+// ---- TForm -----------------------------------------------------------------
+
+TForm::TForm(TComponent* owner) : TWinControl(owner)
+{
+    RegisterStandardControls();
+    width_ = 320;
+    height_ = 240;
+    visible_ = false;
+    parentFont_ = false;
+}
+
+TForm::~TForm()
+{
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+void TForm::LoadDefinition()
+{
+    const std::string* text = FindFormDefinition(ClassName());
+    if (!text)
+        throw EReadError(std::string("no stored definition for ") + ClassName());
+    LoadComponent(*this, ParseFormDefinition(*text), Fields(), Methods());
+    // Controls that take their parent's font get the form's.
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c->ParentFont())
+            c->Font()->Assign(font_);
+    }
+}
+
+void TForm::AfterConstruction()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TForm::Show()
+{
+    visible_ = true;
+    HandleNeeded();
+    if (HandleAllocated())
+        WindowBackend::Show(*this, true);
+    if (OnShow)
+        OnShow(this);
+}
+
+void TForm::Close() { DestroyHandle(); }
+
+void TForm::CreateParams(TCreateParams& params)
+{
+    TWinControl::CreateParams(params);
+    params.Style |= WS_OVERLAPPEDWINDOW;
+    params.Width = ClientWidth();
+    params.Height = ClientHeight();
+}
+
+void TForm::PaintWindow(TCanvas& canvas)
+{
+    canvas.Brush()->Style = bsSolid;
+    canvas.Brush()->Color = color_;
+    canvas.FillRect(ClientRect());
+    TWinControl::PaintWindow(canvas);
+}
+
+// ---- TApplication ----------------------------------------------------------
+
+namespace {
+TApplication& TheApplication()
+{
+    static TApplication app;
+    return app;
+}
+
+MessageBoxHook& Hook()
+{
+    static MessageBoxHook hook;
+    return hook;
+}
+} // namespace
+
+TApplication* Application = &TheApplication();
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() { RegisterStandardControls(); }
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    WindowBackend::RunMessageLoop(*this);
+}
+
+void TApplication::ProcessMessages() { WindowBackend::ProcessMessages(*this); }
+
+void TApplication::ShowException(const std::exception& e)
+{
+    AnsiString text = e.what();
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    MessageBox(text, Title);
+}
+
+// ---- message boxes ---------------------------------------------------------
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    MessageBoxHook old = std::move(Hook());
+    Hook() = std::move(hook);
+    return old;
+}
+
+void MessageBox(const AnsiString& text, const AnsiString& caption)
+{
+    if (Hook()) {
+        Hook()(text, caption);
+        return;
+    }
+    WindowBackend::ShowMessageBox(text, caption);
+}
+
+void ShowMessage(const AnsiString& text) { MessageBox(text, Application->Title); }
