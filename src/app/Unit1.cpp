@@ -56,14 +56,16 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     Button1Click(this);
 }
 
-void TForm1::Button1Click(TObject* /*Sender*/)
+void TForm1::Button1Click(TObject* /*Sender*/) { Repave(kSiviaQueue, kPavingPrecision, nullptr); }
+
+void TForm1::Repave(int mode, double precision, SiviaStats* stats)
 {
     Label1->SetCaption(LabelNumber(ceiling));
     domain[1] = interval(-kPi, kPi);
     domain[2] = interval(-kPi, kPi);
     repere frame(Image1, -kPi, kPi, -kPi, kPi);
     frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-    Sivia(frame, domain, 1, kPavingPrecision);
+    Sivia(frame, domain, mode, precision, stats);
 }
 
 void TForm1::SpeedButton1Click(TObject* /*Sender*/)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "Sivia.h"
 #include "box.h"
 #include "interval.h"
 
@@ -36,6 +37,11 @@ public:
     void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
     void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+
+    // The update operation with another paving mode and precision: shows the
+    // ceiling, clears the image and paves the whole plane of angles into it.
+    // `stats`, when not null, receives the paving's counts.
+    void Repave(int mode, double precision, SiviaStats* stats);
 
     FieldTable Fields() override;
     MethodTable Methods() override;

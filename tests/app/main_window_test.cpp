@@ -1,0 +1,174 @@
+// The main window's state and handlers, created from its stored definition
+// without a display.
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override { Application->CreateForm(Form1); }
+    void TearDown() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+    }
+};
+
+const AnsiString kDegree = "\xB0";
+
+TEST_F(MainWindow, ControlsFollowTheLayout)
+{
+    struct Row {
+        TControl* control;
+        const char* name;
+        const char* cls;
+        int left, top, width, height;
+        bool visible;
+    };
+    const Row rows[] = {
+        {Form1->Image1, "Image1", "TImage", 8, 72, 360, 360, true},
+        {Form1->Label4, "Label4", "TLabel", 376, 24, 281, 24, true},
+        {Form1->SpeedButton1, "SpeedButton1", "TSpeedButton", 760, 296, 25, 33, true},
+        {Form1->SpeedButton2, "SpeedButton2", "TSpeedButton", 760, 224, 25, 33, true},
+        {Form1->Label5, "Label5", "TLabel", 64, 464, 286, 37, true},
+        {Form1->Label7, "Label7", "TLabel", 456, 464, 213, 37, true},
+        {Form1->Button1, "Button1", "TButton", 584, 616, 155, 25, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NE(r.control, nullptr);
+        EXPECT_EQ(r.control->Name(), r.name);
+        EXPECT_STREQ(r.control->ClassName(), r.cls);
+        EXPECT_EQ(r.control->Parent(), Form1);
+        EXPECT_EQ(r.control->Owner(), Form1);
+        EXPECT_EQ(r.control->Left(), r.left);
+        EXPECT_EQ(r.control->Top(), r.top);
+        EXPECT_EQ(r.control->Width(), r.width);
+        EXPECT_EQ(r.control->Height(), r.height);
+        EXPECT_EQ(r.control->Visible(), r.visible);
+    }
+    EXPECT_EQ(Form1->Caption(), "Quellor");
+    EXPECT_EQ(Form1->Left(), 1);
+    EXPECT_EQ(Form1->Width(), 800);
+    EXPECT_EQ(Form1->Height(), 570);
+    EXPECT_EQ(Form1->Color(), clBtnFace);
+    EXPECT_EQ(Form1->Button1->Caption(), "Update - Mise \xE0 jour");
+    EXPECT_EQ(Form1->Button1->TabOrder(), 1);
+    // The button takes the window's font, the labels have their own.
+    EXPECT_EQ(Form1->Button1->Font()->Height, -11);
+    EXPECT_EQ(Form1->Button1->Font()->Name, "MS Sans Serif");
+    EXPECT_EQ(Form1->Label2->Font()->Height, -19);
+    EXPECT_EQ(Form1->Label5->Font()->Height, -32);
+    EXPECT_FALSE(Form1->Label5->ParentFont());
+    EXPECT_FALSE(Form1->SpeedButton1->Glyph()->Empty());
+    EXPECT_EQ(Form1->SpeedButton1->Glyph()->Width(), 18);
+    EXPECT_EQ(Form1->SpeedButton1->Glyph()->Height(), 21);
+    EXPECT_EQ(Form1->Image1->OnMouseMove.MethodName(), "Image1MouseMove");
+    EXPECT_EQ(Form1->SpeedButton1->OnClick.MethodName(), "SpeedButton1Click");
+    EXPECT_EQ(Form1->SpeedButton2->OnClick.MethodName(), "SpeedButton2Click");
+    EXPECT_EQ(Form1->Button1->OnClick.MethodName(), "Button1Click");
+    EXPECT_EQ(Form1->OnCreate.MethodName(), "FormCreate");
+}
+
+TEST_F(MainWindow, StartsWithTheFirstPaving)
+{
+    EXPECT_EQ(Form1->alpha, 0.0);
+    EXPECT_EQ(Form1->beta, 0.0);
+    EXPECT_EQ(Form1->ceiling, 2.3);
+    EXPECT_TRUE(Form1->feasible == tribool());
+    EXPECT_EQ(Form1->Label1->Caption(), "2.3");
+    EXPECT_EQ(Form1->Label2->Caption(), "Alpha = 0");
+    EXPECT_EQ(Form1->Label3->Caption(), "Beta = 0");
+    ASSERT_TRUE(Form1->Image1->HasPicture());
+    TBitmap* picture = Form1->Image1->Picture();
+    EXPECT_EQ(picture->Width(), 360);
+    EXPECT_EQ(picture->Height(), 360);
+    TCanvas* c = Form1->Image1->Canvas();
+    // Near the origin, arm folded low: feasible (red); first angle below 0: blue.
+    EXPECT_EQ(c->Pixels(200, 200), clRed);
+    EXPECT_EQ(c->Pixels(90, 180), clBlue);
+    // The update paves the whole plane of angles.
+    EXPECT_EQ(inf(domain[1]), -kPi);
+    EXPECT_EQ(sup(domain[1]), kPi);
+    EXPECT_EQ(inf(domain[2]), -kPi);
+    EXPECT_EQ(sup(domain[2]), kPi);
+}
+
+TEST_F(MainWindow, MouseMovesSetAnglesLabelsAndVerdict)
+{
+    struct Case {
+        int x, y;
+        double alpha, beta;
+        const char* label2;
+        const char* label3;
+        bool feasible;
+    };
+    const Case cases[] = {
+        {0, 0, -180, 180, "alpha = -180", "beta = 180", false},
+        {180, 180, 0, 0, "alpha = 0", "beta = 0", true},
+        {270, 180, 90, 0, "alpha = 90", "beta = 0", false},
+        {270, 270, 90, -90, "alpha = 90", "beta = -90", true},
+        {360, 180, 180, 0, "alpha = 180", "beta = 0", true},
+        // Beyond the image while a button is held: the same test applies.
+        {361, 180, 181, 0, "alpha = 181", "beta = 0", false},
+        {-5, 600, -185, -420, "alpha = -185", "beta = -420", false},
+        {1400, 180, 1220, 0, "alpha = 1.22E+003", "beta = 0", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y));
+        Form1->Image1->MouseMove({}, k.x, k.y);
+        EXPECT_EQ(Form1->alpha, k.alpha);
+        EXPECT_EQ(Form1->beta, k.beta);
+        EXPECT_EQ(Form1->Label2->Caption(), k.label2 + kDegree);
+        EXPECT_EQ(Form1->Label3->Caption(), k.label3 + kDegree);
+        EXPECT_TRUE(Form1->feasible == tribool(k.feasible));
+    }
+}
+
+TEST_F(MainWindow, CeilingButtonsStepAndRepave)
+{
+    Form1->Image1->MouseMove({}, 270, 270);
+    ASSERT_TRUE(Form1->feasible == tribool(true));
+    for (int i = 0; i < 6; ++i)
+        Form1->SpeedButton2->Click();
+    EXPECT_EQ(Form1->ceiling, 3.500000000000001);
+    EXPECT_EQ(Form1->Label1->Caption(), "3.5");
+    // Every first angle from 0 to pi is feasible now: one red box.
+    EXPECT_EQ(Form1->Image1->Canvas()->Pixels(300, 20), clRed);
+    // The verdict of the last mouse move stands until the pointer moves.
+    EXPECT_TRUE(Form1->feasible == tribool(true));
+
+    for (int i = 0; i < 6; ++i)
+        Form1->SpeedButton1->Click();
+    for (int i = 0; i < 11; ++i)
+        Form1->SpeedButton1->Click();
+    EXPECT_EQ(Form1->ceiling, 0.09999999999999992);
+    EXPECT_EQ(Form1->Label1->Caption(), "0.1");
+    Form1->SpeedButton1->Click();
+    EXPECT_EQ(Form1->ceiling, -0.10000000000000009);
+    EXPECT_EQ(Form1->Label1->Caption(), "-0.1");
+    for (int x = 0; x < 360; x += 7)
+        for (int y = 0; y < 360; y += 7) {
+            Form1->Image1->MouseMove({}, x, y);
+            ASSERT_TRUE(Form1->feasible == tribool(false)) << x << "," << y;
+        }
+}
+
+TEST(MainWindowCreation, FormIsReachableWhileItIsCreated)
+{
+    // The first paving reads the ceiling through Form1 while FormCreate runs.
+    TForm1* seen = nullptr;
+    Application->CreateForm(Form1);
+    seen = Form1;
+    EXPECT_EQ(Form1->ceiling, 2.3);
+    EXPECT_EQ(Application->MainForm(), Form1);
+    delete seen;
+    Form1 = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+// quellor-pave: paves the plane of joint angles as the main window does and
+// writes the configuration-space image as a BMP file, without a display.
+#include "Unit1.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+
+const char kHelp[] =
+    "Usage: quellor-pave [OPTION]...\n"
+    "Paves the plane of joint angles of the two-link arm under a ceiling, as\n"
+    "Quellor's main window does, and writes the configuration-space image\n"
+    "(360 x 360, red feasible, blue infeasible, yellow undecided) as a BMP file.\n"
+    "\n"
+    "  --ceiling C     height of the ceiling (default 2.3)\n"
+    "  --precision E   width below which undecided boxes are not bisected\n"
+    "                  (a positive number; default 0.05)\n"
+    "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
+    "  --out FILE      the image file to write (default paving.bmp)\n"
+    "  --stats         print the numbers of red, blue and yellow boxes and of\n"
+    "                  bisections, and the areas of the red and yellow sets\n"
+    "  --help          show this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the image could not be written, 2 bad arguments.\n";
+
+struct Options {
+    double ceiling = kInitialCeiling;
+    double precision = kPavingPrecision;
+    int mode = kSiviaQueue;
+    std::string out = "paving.bmp";
+    bool stats = false;
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+double ParseNumber(const std::string& option, const char* text)
+{
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (*text == '\0' || end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        throw UsageError{option + " needs a number, not '" + text + "'"};
+    return v;
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc)
+                throw UsageError{arg + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--stats") {
+            o.stats = true;
+        } else if (arg == "--ceiling") {
+            o.ceiling = ParseNumber(arg, value());
+        } else if (arg == "--precision") {
+            o.precision = ParseNumber(arg, value());
+            if (!(o.precision > 0))
+                throw UsageError{"--precision needs a positive number, not '" + std::string(argv[i]) + "'"};
+        } else if (arg == "--mode") {
+            const std::string m = value();
+            if (m != "0" && m != "1")
+                throw UsageError{"--mode needs 0 or 1, not '" + m + "'"};
+            o.mode = m == "0" ? kSiviaRecursive : kSiviaQueue;
+        } else if (arg == "--out") {
+            o.out = value();
+            if (o.out.empty())
+                throw UsageError{"--out needs a file name"};
+        } else {
+            throw UsageError{"unknown option '" + arg + "' (see --help)"};
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "quellor-pave: %s\n", e.message.c_str());
+        return kExitUsage;
+    }
+    if (o.help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+
+    try {
+        Application->Initialize();
+        // The window's creation paves at the default ceiling, as on screen.
+        Application->CreateForm(Form1);
+        SiviaStats stats;
+        const bool defaults = o.ceiling == kInitialCeiling && o.mode == kSiviaQueue && o.precision == kPavingPrecision;
+        if (!defaults || o.stats) {
+            Form1->ceiling = o.ceiling;
+            Form1->Repave(o.mode, o.precision, &stats);
+        }
+        Form1->Image1->Picture()->SaveToFile(o.out);
+        if (o.stats) {
+            std::printf("red boxes: %lld\nblue boxes: %lld\nyellow boxes: %lld\nbisections: %lld\n", stats.red,
+                        stats.blue, stats.yellow, stats.bisections);
+            std::printf("red area: %.6f\nyellow area: %.6f\n", stats.redArea, stats.yellowArea);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quellor-pave: %s\n", e.what());
+        return kExitFailure;
+    }
+    return 0;
+}
