@@ -21,7 +21,7 @@ public:
         return {{"Caption1Click", Method<TNotifyEvent>("Caption1Click", &TTestForm::Caption1Click)},
                 {"Moved", Method<TMouseMoveEvent>("Moved", &TTestForm::Moved)}};
     }
-    void Load(const std::string& text) { LoadComponent(*this, ParseFormDefinition(text), Fields(), Methods()); }
+    void Load(const std::string& text) { LoadDefinition(text); }
 };
 
 std::string Definition(const std::string& labelBody)

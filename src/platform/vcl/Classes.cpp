@@ -108,9 +108,10 @@ std::vector<std::pair<std::string, const PropInfo*>> ClassRegistry::Properties(c
 // ---- property values -------------------------------------------------------
 
 namespace {
-[[noreturn]] void WrongKind(const char* prop, const char* expected)
+// The caller names the property; `what` says which kind of value it is.
+[[noreturn]] void WrongKind(const char* what, const char* expected)
 {
-    throw EReadError(std::string("property ") + prop + " expects " + expected);
+    throw EReadError(std::string(what) + " expects " + expected);
 }
 } // namespace
 

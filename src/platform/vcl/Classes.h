@@ -138,6 +138,8 @@ struct PropInfo {
     // A property equal to its stored default is not written back.
     std::optional<PropValue> storedDefault;
     bool isEvent = false;
+    // When set and false for a component, the property is not written back.
+    std::function<bool(TComponent*)> stored;
 };
 
 struct ClassInfo {

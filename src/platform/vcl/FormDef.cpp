@@ -298,7 +298,7 @@ void WriteObject(TComponent& c, const std::string& indent, std::string& out)
 {
     out += indent + c.Name() + ": " + c.ClassName() + " {\n";
     for (const auto& [name, info] : ClassRegistry::Instance().Properties(c.ClassName())) {
-        if (!info->get)
+        if (!info->get || (info->stored && !info->stored(&c)))
             continue;
         PropValue v = info->get(&c);
         if (info->storedDefault && *info->storedDefault == v)

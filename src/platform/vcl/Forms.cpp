@@ -18,8 +18,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
 
 TForm::~TForm()
 {
-    if (OnDestroy)
-        OnDestroy(this);
+    Application->FormDestroyed(this);
 }
 
 void TForm::LoadDefinition()
@@ -27,7 +26,16 @@ void TForm::LoadDefinition()
     const std::string* text = FindFormDefinition(ClassName());
     if (!text)
         throw EReadError(std::string("no stored definition for ") + ClassName());
-    LoadComponent(*this, ParseFormDefinition(*text), Fields(), Methods());
+    LoadDefinition(*text);
+}
+
+void TForm::LoadDefinition(const std::string& text)
+{
+    // A form class publishes the form's properties; its own fields and
+    // handlers come from Fields() and Methods().
+    if (!ClassRegistry::Instance().Find(ClassName()))
+        ClassRegistry::Instance().Register({ClassName(), "TForm", nullptr, {}});
+    LoadComponent(*this, ParseFormDefinition(text), Fields(), Methods());
     // Controls that take their parent's font get the form's.
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* c = Controls(i);

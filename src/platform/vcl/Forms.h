@@ -28,7 +28,6 @@ public:
     bool OldCreateOrder = false;
 
     TNotifyEvent OnCreate;
-    TNotifyEvent OnDestroy;
     TNotifyEvent OnShow;
 
     // Creates the window and shows it.
@@ -45,6 +44,8 @@ protected:
     // Creates the controls of the stored definition registered for this
     // form's class and binds them to its fields and handlers.
     void LoadDefinition();
+    // Creates the controls of the given definition text.
+    void LoadDefinition(const std::string& text);
     void CreateParams(TCreateParams& params) override;
     void PaintWindow(TCanvas& canvas) override;
 };
@@ -81,6 +82,12 @@ public:
     }
 
     TForm* MainForm() const { return mainForm_; }
+    // A form being destroyed stops being the main form.
+    void FormDestroyed(TForm* form)
+    {
+        if (mainForm_ == form)
+            mainForm_ = nullptr;
+    }
     // Shows the main form and runs the message loop until it is closed.
     void Run();
     void Terminate() { terminated_ = true; }

@@ -159,8 +159,9 @@ public:
     void CopyRect(const TRect& dest, TCanvas& source, const TRect& src);
     // Draws a bitmap with its top-left corner at (x, y).
     void Draw(int x, int y, const TBitmap& bitmap);
-    // Text in the canvas font, anti-aliased; the brush fills the text cell
-    // first unless its style is bsClear. Text is Windows-1252 bytes.
+    // Text in the canvas font, anti-aliased, with the top-left corner of its
+    // cell at (x, y); a solid brush fills the text cell first (other brush
+    // styles leave the background as it is). Text is Windows-1252 bytes.
     void TextOut(int x, int y, const AnsiString& text);
     int TextWidth(const AnsiString& text);
     int TextHeight(const AnsiString& text);

@@ -117,8 +117,10 @@ PropInfo EnumProp(std::vector<std::string> names, std::function<E(C*)> get, std:
 }
 
 // Font.Name, Font.Height, Font.Charset, Font.Color and Font.Style under a prefix.
+// `changed` runs after each change; `stored` tells whether the font is written back.
 void AddFontProperties(ClassInfo& ci, const std::string& prefix, std::function<TFont*(TComponent*)> font,
-                       std::function<void(TComponent*)> changed = nullptr);
+                       std::function<void(TComponent*)> changed = nullptr,
+                       std::function<bool(TComponent*)> stored = nullptr);
 
 PropInfo ColorProp(std::function<TColor(TComponent*)> get, std::function<void(TComponent*, TColor)> set,
                    std::optional<TColor> storedDefault = std::nullopt);

@@ -81,8 +81,9 @@ PropValue StylePropValue(const TFontStyles& styles)
 } // namespace
 
 void AddFontProperties(ClassInfo& ci, const std::string& prefix, std::function<TFont*(TComponent*)> font,
-                       std::function<void(TComponent*)> changed)
+                       std::function<void(TComponent*)> changed, std::function<bool(TComponent*)> stored)
 {
+    const std::size_t first = ci.properties.size();
     auto notify = [changed](TComponent* c) {
         if (changed)
             changed(c);
@@ -117,6 +118,8 @@ void AddFontProperties(ClassInfo& ci, const std::string& prefix, std::function<T
             notify(c);
         },
         [font](TComponent* c) -> PropValue { return StylePropValue(font(c)->Style); }, std::nullopt, false});
+    for (std::size_t i = first; i < ci.properties.size(); ++i)
+        ci.properties[i].second.stored = stored;
 }
 
 PropInfo ColorProp(std::function<TColor(TComponent*)> get, std::function<void(TComponent*, TColor)> set,
@@ -156,7 +159,8 @@ void RegisterAll()
     };
     // Setting any attribute of a control's font gives it a font of its own.
     AddFontProperties(control, "Font", [](TComponent* c) { return static_cast<TControl*>(c)->Font(); },
-                      [](TComponent* c) { static_cast<TControl*>(c)->SetParentFont(false); });
+                      [](TComponent* c) { static_cast<TControl*>(c)->SetParentFont(false); },
+                      [](TComponent* c) { return !static_cast<TControl*>(c)->ParentFont(); });
     reg.Register(std::move(control));
 
     ClassInfo winControl{"TWinControl", "TControl", nullptr, {}};
@@ -206,7 +210,6 @@ void RegisterAll()
         {"TextHeight", FieldIntProp<TForm>(&TForm::TextHeight)},
         {"OldCreateOrder", FieldBoolProp<TForm>(&TForm::OldCreateOrder, false)},
         {"OnCreate", EventProp(&TForm::OnCreate)},
-        {"OnDestroy", EventProp(&TForm::OnDestroy)},
         {"OnShow", EventProp(&TForm::OnShow)},
     };
     reg.Register(std::move(form));

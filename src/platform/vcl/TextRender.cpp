@@ -1,0 +1,508 @@
+// Text on software canvases with fontconfig and FreeType.
+//
+// One engine, made on first use, owns the FreeType library, a fontconfig
+// configuration of its own, the opened faces, one FreeType size object per
+// font height in use, and the glyphs already rendered at each size. Every
+// handle has an owner that releases it; the engine's members are declared in
+// the order in which they depend on one another, so that they are released
+// in the reverse order (glyphs and sizes, then faces, then the library).
+#include "TextRender.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace textrender {
+namespace {
+
+// Em size used for Font.Height 0, which asks for the platform's default.
+constexpr int kDefaultEmPixels = 12;
+// Largest em or cell size honoured; larger requests are drawn at this size.
+constexpr int kMaxPixelSize = 2048;
+// Symbol fonts map their characters to U+F000 + byte.
+constexpr FT_ULong kSymbolAreaBase = 0xF000;
+// FreeType's 26.6 fixed point.
+constexpr int kF26Dot6One = 64;
+// Glyph cache: one slot for every Windows-1252 byte.
+constexpr std::size_t kByteValues = 256;
+constexpr unsigned kFullCoverage = 255;
+
+// Face names of the platform that are not installed here, with the families
+// that stand in for them before the generic fallback. "MS Sans Serif" is the
+// platform's dialog font; its TrueType successor is metric-compatible with
+// Arial, which fontconfig's metric aliases map to Liberation Sans.
+struct FaceAlias {
+    const char* name; // lower case
+    std::vector<const char*> families;
+};
+const std::vector<FaceAlias>& FaceAliases()
+{
+    static const std::vector<FaceAlias> aliases = {
+        {"ms sans serif", {"Microsoft Sans Serif", "Arial"}},
+        {"microsoft sans serif", {"Arial"}},
+        {"ms shell dlg", {"Microsoft Sans Serif", "Arial"}},
+        {"ms shell dlg 2", {"Tahoma", "Arial"}},
+        {"system", {"Microsoft Sans Serif", "Arial"}},
+        {"ms serif", {"Times New Roman"}},
+        {"courier", {"Courier New"}},
+    };
+    return aliases;
+}
+// The generic family tried after the name and its aliases.
+constexpr const char* kFallbackFamily = "sans-serif";
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Whole pixels of a 26.6 value: rounded down, up, to nearest (half up).
+FT_Pos FloorPixels(FT_Pos v) { return v >= 0 ? v / kF26Dot6One : -((-v + kF26Dot6One - 1) / kF26Dot6One); }
+int CeilPixels(FT_Pos v) { return static_cast<int>(-FloorPixels(-v)); }
+int RoundPixels(FT_Pos v) { return static_cast<int>(FloorPixels(v + kF26Dot6One / 2)); }
+
+// ---- Owners of FreeType and fontconfig handles -------------------------------
+
+struct FtLibraryDeleter {
+    void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
+};
+struct FtFaceDeleter {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+struct FtSizeDeleter {
+    void operator()(FT_Size size) const { FT_Done_Size(size); }
+};
+struct FcConfigDeleter {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+struct FcPatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
+using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
+using FtSizePtr = std::unique_ptr<FT_SizeRec_, FtSizeDeleter>;
+using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
+using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+// ---- Fonts at one size -------------------------------------------------------
+
+// A rendered glyph: coverage 0..255, `width` x `rows`, placed `left` pixels
+// right of the pen and with its top row `top` pixels above the baseline.
+struct Glyph {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int rows = 0;
+    int advance = 0;
+    std::vector<std::uint8_t> coverage;
+};
+
+// A face at one height, with the glyphs rendered so far.
+struct SizedFont {
+    FT_Face face = nullptr; // owned by the engine's face table
+    FtSizePtr size;
+    bool embolden = false;
+    bool oblique = false;
+    FontMetrics metrics;
+    int underlineTop = 0; // below the baseline
+    int underlineThickness = 1;
+    int strikeTop = 0; // above the baseline
+    int strikeThickness = 1;
+    std::array<std::unique_ptr<Glyph>, kByteValues> glyphs;
+};
+
+struct SizeKey {
+    std::string path;
+    int index;
+    int height;
+    bool embolden;
+    bool oblique;
+    bool operator<(const SizeKey& o) const
+    {
+        return std::tie(path, index, height, embolden, oblique) <
+               std::tie(o.path, o.index, o.height, o.embolden, o.oblique);
+    }
+};
+
+class Engine {
+public:
+    static Engine& Instance()
+    {
+        static Engine engine;
+        return engine;
+    }
+
+    const FontFile* Resolve(const std::string& name, bool bold, bool italic);
+    SizedFont* Get(const TFont& font);
+    const Glyph& GlyphOf(SizedFont& font, unsigned char byte);
+
+private:
+    Engine();
+    FT_Face OpenFace(const std::string& path, int index);
+    std::unique_ptr<SizedFont> MakeSized(FT_Face face, int height, bool embolden, bool oblique);
+    void Activate(FT_Size size);
+    std::optional<FontFile> Match(const std::string& name, bool bold, bool italic);
+
+    // Declaration order is release order reversed: keep it.
+    FtLibraryPtr library_;
+    FcConfigPtr config_;
+    std::map<std::tuple<std::string, bool, bool>, std::optional<FontFile>> resolved_;
+    std::map<std::pair<std::string, int>, FtFacePtr> faces_; // null: could not be opened
+    std::map<SizeKey, std::unique_ptr<SizedFont>> sized_;    // null: could not be sized
+    FT_Size active_ = nullptr;
+};
+
+Engine::Engine()
+{
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) == 0)
+        library_.reset(lib);
+    // A configuration of our own (the system's files and font caches),
+    // released with the engine; fontconfig's global default stays untouched.
+    config_.reset(FcInitLoadConfigAndFonts());
+}
+
+std::optional<FontFile> Engine::Match(const std::string& name, bool bold, bool italic)
+{
+    if (!config_)
+        return std::nullopt;
+    FcPatternPtr pattern(FcPatternCreate());
+    if (!pattern)
+        return std::nullopt;
+    FcPattern* p = pattern.get();
+    auto addFamily = [p](const char* family) {
+        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    };
+    if (!name.empty())
+        addFamily(name.c_str());
+    const std::string lower = Lower(name);
+    for (const FaceAlias& alias : FaceAliases()) {
+        if (lower == alias.name) {
+            for (const char* family : alias.families)
+                addFamily(family);
+        }
+    }
+    addFamily(kFallbackFamily);
+    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+    if (!FcConfigSubstitute(config_.get(), p, FcMatchPattern))
+        return std::nullopt;
+    FcDefaultSubstitute(p);
+    FcResult result = FcResultNoMatch;
+    FcPatternPtr match(FcFontMatch(config_.get(), p, &result));
+    if (!match)
+        return std::nullopt;
+
+    FontFile out;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
+        return std::nullopt;
+    out.path = reinterpret_cast<const char*>(file);
+    int index = 0;
+    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch)
+        out.index = index;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch && family)
+        out.family = reinterpret_cast<const char*>(family);
+    int weight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden);
+    out.embolden = embolden == FcTrue || (bold && weight < FC_WEIGHT_DEMIBOLD);
+    out.oblique = italic && slant == FC_SLANT_ROMAN;
+    return out;
+}
+
+const FontFile* Engine::Resolve(const std::string& name, bool bold, bool italic)
+{
+    auto key = std::make_tuple(name, bold, italic);
+    auto it = resolved_.find(key);
+    if (it == resolved_.end())
+        it = resolved_.emplace(key, Match(name, bold, italic)).first;
+    return it->second ? &*it->second : nullptr;
+}
+
+FT_Face Engine::OpenFace(const std::string& path, int index)
+{
+    auto key = std::make_pair(path, index);
+    auto it = faces_.find(key);
+    if (it != faces_.end())
+        return it->second.get();
+    FtFacePtr owner;
+    FT_Face face = nullptr;
+    if (library_ && FT_New_Face(library_.get(), path.c_str(), index, &face) == 0) {
+        owner.reset(face);
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+            FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+    }
+    return faces_.emplace(key, std::move(owner)).first->second.get();
+}
+
+void Engine::Activate(FT_Size size)
+{
+    if (active_ != size) {
+        FT_Activate_Size(size);
+        active_ = size;
+    }
+}
+
+std::unique_ptr<SizedFont> Engine::MakeSized(FT_Face face, int height, bool embolden, bool oblique)
+{
+    FT_Size size = nullptr;
+    if (FT_New_Size(face, &size) != 0)
+        return nullptr;
+    auto font = std::make_unique<SizedFont>();
+    font->size.reset(size);
+    font->face = face;
+    font->embolden = embolden;
+    font->oblique = oblique;
+    Activate(size);
+
+    FT_Error err = 0;
+    if (FT_IS_SCALABLE(face)) {
+        if (height < 0) {
+            // The em square is -Height pixels: the character height.
+            err = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(-height));
+        } else {
+            // Ascender plus descender is Height pixels: the cell height.
+            FT_Size_RequestRec req{};
+            req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+            req.height = static_cast<FT_Long>(height) * kF26Dot6One;
+            err = FT_Request_Size(face, &req);
+        }
+    } else if (face->num_fixed_sizes > 0) {
+        // A bitmap font: the strike nearest to the asked size.
+        const int want = height < 0 ? -height : height;
+        int best = 0;
+        for (int i = 1; i < face->num_fixed_sizes; ++i) {
+            const int d = std::abs(face->available_sizes[i].height - want);
+            if (d < std::abs(face->available_sizes[best].height - want))
+                best = i;
+        }
+        err = FT_Select_Size(face, best);
+    } else {
+        err = 1;
+    }
+    if (err != 0) {
+        active_ = nullptr; // the size is released with `font`
+        return nullptr;
+    }
+
+    const FT_Size_Metrics& m = size->metrics;
+    font->metrics.ascent = CeilPixels(m.ascender);
+    font->metrics.descent = CeilPixels(-m.descender);
+    if (font->metrics.Height() <= 0) {
+        font->metrics.ascent = m.y_ppem;
+        font->metrics.descent = 0;
+    }
+
+    // Underline and strike-out lines, from the font's own figures when it has them.
+    if (FT_IS_SCALABLE(face)) {
+        const FT_Pos thick = FT_MulFix(face->underline_thickness, m.y_scale);
+        const FT_Pos centre = FT_MulFix(face->underline_position, m.y_scale);
+        font->underlineThickness = std::max(1, RoundPixels(thick));
+        font->underlineTop = std::max(1, RoundPixels(-centre - thick / 2));
+        const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 && os2->version != 0xFFFFu && os2->yStrikeoutSize > 0) {
+            font->strikeTop = RoundPixels(FT_MulFix(os2->yStrikeoutPosition, m.y_scale));
+            font->strikeThickness = std::max(1, RoundPixels(FT_MulFix(os2->yStrikeoutSize, m.y_scale)));
+        } else {
+            font->strikeTop = font->metrics.ascent / 3 + font->underlineThickness;
+            font->strikeThickness = font->underlineThickness;
+        }
+    } else {
+        font->underlineTop = 1;
+        font->strikeTop = font->metrics.ascent / 3 + 1;
+    }
+    font->underlineTop = std::min(font->underlineTop, std::max(0, font->metrics.descent - font->underlineThickness));
+    return font;
+}
+
+SizedFont* Engine::Get(const TFont& font)
+{
+    const bool bold = font.Style.count(fsBold) != 0;
+    const bool italic = font.Style.count(fsItalic) != 0;
+    const FontFile* file = Resolve(font.Name, bold, italic);
+    if (!file)
+        return nullptr;
+    int height = font.Height == 0 ? -kDefaultEmPixels : font.Height;
+    height = std::clamp(height, -kMaxPixelSize, kMaxPixelSize);
+    SizeKey key{file->path, file->index, height, file->embolden, file->oblique};
+    auto it = sized_.find(key);
+    if (it != sized_.end())
+        return it->second.get();
+    std::unique_ptr<SizedFont> sized;
+    if (FT_Face face = OpenFace(file->path, file->index))
+        sized = MakeSized(face, height, file->embolden, file->oblique);
+    return sized_.emplace(std::move(key), std::move(sized)).first->second.get();
+}
+
+const Glyph& Engine::GlyphOf(SizedFont& font, unsigned char byte)
+{
+    std::unique_ptr<Glyph>& slot = font.glyphs[byte];
+    if (slot)
+        return *slot;
+    auto glyph = std::make_unique<Glyph>();
+    Activate(font.size.get());
+    FT_Face face = font.face;
+    const FT_ULong cp = Cp1252ToUnicode(byte);
+    FT_UInt index = FT_Get_Char_Index(face, cp);
+    if (index == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
+        index = FT_Get_Char_Index(face, kSymbolAreaBase + byte);
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
+        FT_GlyphSlot s = face->glyph;
+        if (font.embolden)
+            FT_GlyphSlot_Embolden(s);
+        if (font.oblique)
+            FT_GlyphSlot_Oblique(s);
+        glyph->advance = RoundPixels(s->advance.x);
+        if (FT_Render_Glyph(s, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bm = s->bitmap;
+            const bool gray = bm.pixel_mode == FT_PIXEL_MODE_GRAY;
+            const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+            if ((gray || mono) && bm.width > 0 && bm.rows > 0) {
+                glyph->left = s->bitmap_left;
+                glyph->top = s->bitmap_top;
+                glyph->width = static_cast<int>(bm.width);
+                glyph->rows = static_cast<int>(bm.rows);
+                glyph->coverage.resize(static_cast<std::size_t>(glyph->width) * glyph->rows);
+                const unsigned levels = gray && bm.num_grays > 1 ? static_cast<unsigned>(bm.num_grays - 1) : kFullCoverage;
+                for (int y = 0; y < glyph->rows; ++y) {
+                    const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
+                    std::uint8_t* out = glyph->coverage.data() + static_cast<std::size_t>(y) * glyph->width;
+                    for (int x = 0; x < glyph->width; ++x) {
+                        unsigned v = 0;
+                        if (gray)
+                            v = row[x] * kFullCoverage / levels;
+                        else
+                            v = (row[x >> 3] & (0x80u >> (x & 7))) ? kFullCoverage : 0;
+                        out[x] = static_cast<std::uint8_t>(std::min(v, kFullCoverage));
+                    }
+                }
+            }
+        }
+    }
+    slot = std::move(glyph);
+    return *slot;
+}
+
+// ---- Drawing on a surface ------------------------------------------------------
+
+// Blends the colour `src` over `dst` by coverage a (0..255).
+inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a)
+{
+    if (a >= kFullCoverage)
+        return src;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const unsigned d = (dst >> shift) & 0xFFu;
+        const unsigned s = (src >> shift) & 0xFFu;
+        const unsigned v = (s * a + d * (kFullCoverage - a) + kFullCoverage / 2) / kFullCoverage;
+        out |= static_cast<std::uint32_t>(v) << shift;
+    }
+    return out;
+}
+
+void BlitGlyph(PixelSurface& s, long long x0, long long y0, const Glyph& g, std::uint32_t pixel)
+{
+    const long long ys = std::max(0LL, -y0);
+    const long long ye = std::min<long long>(g.rows, s.height - y0);
+    const long long xs = std::max(0LL, -x0);
+    const long long xe = std::min<long long>(g.width, s.width - x0);
+    for (long long y = ys; y < ye; ++y) {
+        std::uint32_t* dst = s.Row(static_cast<int>(y0 + y));
+        const std::uint8_t* cov = g.coverage.data() + y * g.width;
+        for (long long x = xs; x < xe; ++x) {
+            if (cov[x])
+                dst[x0 + x] = Blend(dst[x0 + x], pixel, cov[x]);
+        }
+    }
+}
+
+void FillLine(PixelSurface& s, long long x0, long long x1, long long top, int thickness, std::uint32_t pixel)
+{
+    x0 = std::max(0LL, x0);
+    x1 = std::min<long long>(s.width, x1);
+    const long long y0 = std::max(0LL, top);
+    const long long y1 = std::min<long long>(s.height, top + thickness);
+    for (long long y = y0; y < y1; ++y) {
+        std::uint32_t* row = s.Row(static_cast<int>(y));
+        for (long long x = x0; x < x1; ++x)
+            row[x] = pixel;
+    }
+}
+
+} // namespace
+
+bool ResolveFont(const std::string& faceName, bool bold, bool italic, FontFile& out)
+{
+    const FontFile* f = Engine::Instance().Resolve(faceName, bold, italic);
+    if (!f)
+        return false;
+    out = *f;
+    return true;
+}
+
+FontMetrics GetFontMetrics(const TFont& font)
+{
+    SizedFont* f = Engine::Instance().Get(font);
+    return f ? f->metrics : FontMetrics{};
+}
+
+int TextWidth(const TFont& font, const AnsiString& text)
+{
+    Engine& engine = Engine::Instance();
+    SizedFont* f = engine.Get(font);
+    if (!f)
+        return 0;
+    long long w = 0;
+    for (char c : text)
+        w += engine.GlyphOf(*f, static_cast<unsigned char>(c)).advance;
+    return static_cast<int>(std::clamp<long long>(w, 0, INT32_MAX));
+}
+
+int TextHeight(const TFont& font)
+{
+    return GetFontMetrics(font).Height();
+}
+
+void DrawText(PixelSurface& surface, int x, int y, const TFont& font, const AnsiString& text)
+{
+    Engine& engine = Engine::Instance();
+    SizedFont* f = engine.Get(font);
+    if (!f)
+        return;
+    const std::uint32_t pixel = ColorToPixel(ColorToRGB(font.Color));
+    const long long baseline = static_cast<long long>(y) + f->metrics.ascent;
+    long long pen = x;
+    for (char c : text) {
+        const Glyph& g = engine.GlyphOf(*f, static_cast<unsigned char>(c));
+        if (!g.coverage.empty())
+            BlitGlyph(surface, pen + g.left, baseline - g.top, g, pixel);
+        pen += g.advance;
+    }
+    if (font.Style.count(fsUnderline))
+        FillLine(surface, x, pen, baseline + f->underlineTop, f->underlineThickness, pixel);
+    if (font.Style.count(fsStrikeOut))
+        FillLine(surface, x, pen, baseline - f->strikeTop, f->strikeThickness, pixel);
+}
+
+} // namespace textrender
