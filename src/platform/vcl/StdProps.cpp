@@ -93,31 +93,31 @@ void AddFontProperties(ClassInfo& ci, const std::string& prefix, std::function<T
             font(c)->Name = PropString(v, "Font.Name");
             notify(c);
         },
-        [font](TComponent* c) -> PropValue { return font(c)->Name; }, std::nullopt, false});
+        [font](TComponent* c) -> PropValue { return font(c)->Name; }, std::nullopt, false, nullptr});
     ci.properties.emplace_back(prefix + ".Height", PropInfo{
         [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
             font(c)->Height = static_cast<int>(PropInt(v, "Font.Height"));
             notify(c);
         },
-        [font](TComponent* c) -> PropValue { return static_cast<std::int64_t>(font(c)->Height); }, std::nullopt, false});
+        [font](TComponent* c) -> PropValue { return static_cast<std::int64_t>(font(c)->Height); }, std::nullopt, false, nullptr});
     ci.properties.emplace_back(prefix + ".Charset", PropInfo{
         [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
             font(c)->Charset = CharsetValue(v);
             notify(c);
         },
-        [font](TComponent* c) -> PropValue { return CharsetPropValue(font(c)->Charset); }, std::nullopt, false});
+        [font](TComponent* c) -> PropValue { return CharsetPropValue(font(c)->Charset); }, std::nullopt, false, nullptr});
     ci.properties.emplace_back(prefix + ".Color", PropInfo{
         [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
             font(c)->Color = ColorValue(v, "Font.Color");
             notify(c);
         },
-        [font](TComponent* c) -> PropValue { return ColorPropValue(font(c)->Color); }, std::nullopt, false});
+        [font](TComponent* c) -> PropValue { return ColorPropValue(font(c)->Color); }, std::nullopt, false, nullptr});
     ci.properties.emplace_back(prefix + ".Style", PropInfo{
         [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
             font(c)->Style = StyleValue(v);
             notify(c);
         },
-        [font](TComponent* c) -> PropValue { return StylePropValue(font(c)->Style); }, std::nullopt, false});
+        [font](TComponent* c) -> PropValue { return StylePropValue(font(c)->Style); }, std::nullopt, false, nullptr});
     for (std::size_t i = first; i < ci.properties.size(); ++i)
         ci.properties[i].second.stored = stored;
 }

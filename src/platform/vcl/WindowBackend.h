@@ -27,6 +27,8 @@ public:
     static void RunMessageLoop(class TApplication& app);
     // Handles the messages waiting, then returns.
     static void ProcessMessages(class TApplication& app);
+    // Whether an X display can be opened (it is opened on the first call).
+    static bool DisplayAvailable();
     // A modal box with the text and an OK button.
     static void ShowMessageBox(const AnsiString& text, const AnsiString& caption);
 

@@ -1,0 +1,24 @@
+// The program entry: brings up the application object, creates the main
+// window and runs the message loop until the window is closed.
+#include "Unit1.h"
+#include "WindowBackend.h"
+
+#include <cstdio>
+
+int main()
+{
+    if (!WindowBackend::DisplayAvailable()) {
+        std::fprintf(stderr, "quellor: needs an X display, and none could be opened (is DISPLAY set? "
+                             "without a screen, run it under xvfb-run)\n");
+        return 1;
+    }
+    try {
+        Application->Initialize();
+        Application->Title = "Quellor";
+        Application->CreateForm(Form1);
+        Application->Run();
+    } catch (const std::exception& e) {
+        Application->ShowException(e);
+    }
+    return 0;
+}

@@ -1,0 +1,9 @@
+// The modal message box: the text, an OK button, and no input to the
+// program's other windows until it is closed.
+#pragma once
+
+#include "SysUtils.h"
+
+// Shows the box and returns when OK is pressed (mouse, Enter, Space or
+// Escape) or the box is closed. Needs an open display.
+void RunMessageDialog(const AnsiString& text, const AnsiString& caption);
