@@ -42,9 +42,9 @@ constexpr std::size_t kByteValues = 256;
 constexpr unsigned kFullCoverage = 255;
 
 // Face names of the platform that are not installed here, with the families
-// that stand in for them before the generic fallback. "MS Sans Serif" is the
-// platform's dialog font; its TrueType successor is metric-compatible with
-// Arial, which fontconfig's metric aliases map to Liberation Sans.
+// that stand in for them before the generic fallback. "MS Sans Serif", the
+// classic dialog face, has Arial's metrics closely enough, and fontconfig's
+// metric aliases map Arial to Liberation Sans.
 struct FaceAlias {
     const char* name; // lower case
     std::vector<const char*> families;
@@ -52,11 +52,10 @@ struct FaceAlias {
 const std::vector<FaceAlias>& FaceAliases()
 {
     static const std::vector<FaceAlias> aliases = {
-        {"ms sans serif", {"Microsoft Sans Serif", "Arial"}},
-        {"microsoft sans serif", {"Arial"}},
-        {"ms shell dlg", {"Microsoft Sans Serif", "Arial"}},
+        {"ms sans serif", {"Arial"}},
+        {"ms shell dlg", {"Arial"}},
         {"ms shell dlg 2", {"Tahoma", "Arial"}},
-        {"system", {"Microsoft Sans Serif", "Arial"}},
+        {"system", {"Arial"}},
         {"ms serif", {"Times New Roman"}},
         {"courier", {"Courier New"}},
     };
