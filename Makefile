@@ -5,7 +5,6 @@
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 ASAN_DIR := build/asan
-CMAKE_GENERATOR_ARGS := -DCMAKE_BUILD_TYPE=Release
 
 .PHONY: run test deps release asan bench clean
 
@@ -21,7 +20,7 @@ asan: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 run: release
-	@$(RELEASE_DIR)/tools/quellor-pave --out paving.bmp && echo "The paving image is in $(CURDIR)/paving.bmp"
+	$(RELEASE_DIR)/src/app/quellor
 
 test: release asan
 	./scripts/run-tests $(RELEASE_DIR) $(ASAN_DIR)
