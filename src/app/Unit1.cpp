@@ -24,6 +24,7 @@ AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 {
     RegisterEmbeddedResources();
+    Openglpanel::Register();
     LoadDefinition();
     feasible = tribool();
 }
@@ -31,7 +32,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 FieldTable TForm1::Fields()
 {
     return {
-        {"Image1", Field(Image1)},           {"Label1", Field(Label1)},
+        {"OpenGLPanel1", Field(OpenGLPanel1)}, {"Image1", Field(Image1)},           {"Label1", Field(Label1)},
         {"Button1", Field(Button1)},         {"Label2", Field(Label2)},
         {"Label3", Field(Label3)},           {"SpeedButton1", Field(SpeedButton1)},
         {"SpeedButton2", Field(SpeedButton2)}, {"Label4", Field(Label4)},
@@ -47,6 +48,8 @@ MethodTable TForm1::Methods()
         {"SpeedButton1Click", Method<TNotifyEvent>("SpeedButton1Click", &TForm1::SpeedButton1Click)},
         {"SpeedButton2Click", Method<TNotifyEvent>("SpeedButton2Click", &TForm1::SpeedButton2Click)},
         {"Image1MouseMove", Method<TMouseMoveEvent>("Image1MouseMove", &TForm1::Image1MouseMove)},
+        {"OpenGLPanel1Init", Method<TNotifyEvent>("OpenGLPanel1Init", &TForm1::OpenGLPanel1Init)},
+        {"OpenGLPanel1Paint", Method<TNotifyEvent>("OpenGLPanel1Paint", &TForm1::OpenGLPanel1Paint)},
     };
 }
 
@@ -56,7 +59,11 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     Button1Click(this);
 }
 
-void TForm1::Button1Click(TObject* /*Sender*/) { Repave(kSiviaQueue, kPavingPrecision, nullptr); }
+void TForm1::Button1Click(TObject* /*Sender*/)
+{
+    Repave(kSiviaQueue, kPavingPrecision, nullptr);
+    OpenGLPanel1->Repaint();
+}
 
 void TForm1::Repave(int mode, double precision, SiviaStats* stats)
 {
@@ -94,4 +101,6 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
     // Written as negated comparisons so that a NaN passes the first three
     // tests and fails the last.
     feasible = tribool(!(elbow > ceiling) && !(tip > ceiling) && !(alpha > kDegreesPerHalfTurn) && alpha >= 0);
+
+    OpenGLPanel1->Repaint();
 }

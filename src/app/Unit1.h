@@ -4,11 +4,11 @@
 #pragma once
 
 #include "Forms.h"
+#include "Openglpanel.h"
 #include "Sivia.h"
 #include "box.h"
 #include "interval.h"
 
-class TOpenGLPanel;
 
 class TForm1 : public TForm {
 public:
@@ -37,6 +37,9 @@ public:
     void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
     void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    // The working-space scene, drawn in OpenGLPanel1.
+    void OpenGLPanel1Init(TObject* Sender);
+    void OpenGLPanel1Paint(TObject* Sender);
 
     // The update operation with another paving mode and precision: shows the
     // ceiling, clears the image and paves the whole plane of angles into it.

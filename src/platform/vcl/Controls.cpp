@@ -69,6 +69,11 @@ void TControl::SetBounds(int left, int top, int width, int height)
     width_ = width;
     height_ = height;
     Invalidate();
+    BoundsChanged(resized);
+}
+
+void TControl::BoundsChanged(bool resized)
+{
     if (resized)
         Resize();
 }
@@ -263,9 +268,10 @@ void TWinControl::SetVisible(bool v)
         WindowBackend::Show(*this, v);
 }
 
-void TWinControl::SetBounds(int left, int top, int width, int height)
+void TWinControl::BoundsChanged(bool /*resized*/)
 {
-    TControl::SetBounds(left, top, width, height);
+    // A windowed control hears of its new size from its window (WM_SIZE),
+    // so that its resize handling runs with a window to work on.
     if (HandleAllocated())
         WindowBackend::Move(*this);
 }
@@ -304,8 +310,8 @@ void TGraphicControl::Repaint() { TControl::Repaint(); }
 // ---- TCustomControl --------------------------------------------------------
 
 // The canvas of a windowed control: while the control paints, it is the
-// window's back buffer; outside painting, it draws into a buffer of the
-// control's size that is presented at once.
+// window's back buffer, presented when painting ends; outside painting it
+// draws into that back buffer, which the next paint redraws.
 class TCustomControl::ControlCanvas : public TCanvas {
 public:
     explicit ControlCanvas(TCustomControl& owner) : owner_(owner) {}

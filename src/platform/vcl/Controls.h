@@ -83,6 +83,8 @@ public:
 
 protected:
     virtual void Resize();
+    // After a change of position or size: graphic controls resize at once.
+    virtual void BoundsChanged(bool resized);
     virtual void FontChanged() {}
     friend class TWinControl;
 
@@ -152,7 +154,6 @@ public:
     void Invalidate() override;
     void Repaint() override;
     void SetVisible(bool v) override;
-    void SetBounds(int left, int top, int width, int height) override;
     void BringToFront() override;
 
     // The control under a point of the client area: a visible child control,
@@ -160,6 +161,7 @@ public:
     TControl* ControlAtPos(int x, int y);
 
 protected:
+    void BoundsChanged(bool resized) override;
     virtual void CreateParams(TCreateParams& params);
     // Paints the client area: windowed controls override to draw themselves;
     // graphic children are drawn on top by the base.

@@ -150,6 +150,22 @@ win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::
     return m.Result;
 }
 
+// Sends a message to the windowed children of `control` (whose own default
+// handling passes it further down); the result is the first non-zero answer.
+std::intptr_t ForwardToChildren(TWinControl& control, const TMessage& m)
+{
+    std::intptr_t result = 0;
+    for (int i = 0; i < control.ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(control.Controls(i));
+        if (!child || !child->HandleAllocated())
+            continue;
+        const std::intptr_t r = win::SendMessage(win::HWND(child->Handle()), m.Msg, m.WParam, m.LParam);
+        if (!result)
+            result = r;
+    }
+    return result;
+}
+
 // The application icon as 0xAARRGGBB pixels, from the embedded picture.
 bool IconPixels(PixelSurface& icon)
 {
@@ -195,10 +211,12 @@ void WindowBackend::Create(TWinControl& control, const TCreateParams& params)
 
 void WindowBackend::Destroy(TWinControl& control)
 {
+    // The handle stays valid while WM_DESTROY is handled; the window
+    // procedure clears it at the window's last message.
     const win::HWND hwnd = HwndOf(control);
-    SetHandle(control, 0);
     if (hwnd)
         win::DestroyWindow(hwnd);
+    SetHandle(control, 0);
 }
 
 void WindowBackend::DefaultHandling(TWinControl& control, TMessage& m)
@@ -209,6 +227,9 @@ void WindowBackend::DefaultHandling(TWinControl& control, TMessage& m)
     case win::WM_PAINT:
         if (record)
             PaintControl(control, hwnd, *record);
+        return;
+    case win::WM_SIZE:
+        SizeFromWindow(control, LowWord(m.LParam) & 0xFFFF, HighWord(m.LParam) & 0xFFFF);
         return;
     case win::WM_ERASEBKGND:
         // Painting covers the whole client area: nothing to erase.
@@ -223,6 +244,12 @@ void WindowBackend::DefaultHandling(TWinControl& control, TMessage& m)
     case win::WM_MBUTTONUP:
         if (record)
             RouteMouse(control, *record, m);
+        return;
+    case win::WM_QUERYNEWPALETTE:
+    case win::WM_PALETTECHANGED:
+        // The window system tells top-level windows; controls with palettes
+        // of their own sit inside them.
+        m.Result = ForwardToChildren(control, m);
         return;
     case win::WM_CLOSE:
         if (&control == Application->MainForm()) {

@@ -35,4 +35,12 @@ public:
     // Gives a control its window handle (the handle is the backend's).
     static void SetHandle(TWinControl& control, std::uintptr_t handle) { control.handle_ = handle; }
     static void Paint(TWinControl& control, TCanvas& canvas) { control.PaintWindow(canvas); }
+    // The window's client area has the given size now: the control takes it
+    // (keeping its frame) and runs its resize handling.
+    static void SizeFromWindow(TWinControl& control, int clientWidth, int clientHeight)
+    {
+        control.width_ += clientWidth - control.ClientWidth();
+        control.height_ += clientHeight - control.ClientHeight();
+        control.Resize();
+    }
 };

@@ -1,0 +1,130 @@
+// Shared pieces of the panel tests: a panel whose protected state the tests
+// may read, a form to put it on, a recorder of message boxes, and a recorder
+// of the panel's events that notes, for each, whether a context was current.
+#pragma once
+
+#include "Openglpanel.h"
+
+#include "Forms.h"
+
+#include "win/wgl.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace paneltest {
+
+// The panel with its internals in reach of the tests.
+class TestPanel : public TOpenGLPanel {
+public:
+    using TOpenGLPanel::TOpenGLPanel;
+    using TOpenGLPanel::ConstructPalette;
+    using TOpenGLPanel::CreateParams;
+    using TOpenGLPanel::DeviceContext;
+    using TOpenGLPanel::GLDoubleBuffer;
+    using TOpenGLPanel::GLPalette;
+    using TOpenGLPanel::RenderingContext;
+    using TOpenGLPanel::RequestedDescriptor;
+    win::HWND Hwnd() const { return win::HWND(Handle()); }
+};
+
+class TestForm : public TForm {
+public:
+    TestForm() : TForm(nullptr) {}
+    const char* ClassName() const override { return "TPanelTestForm"; }
+    void Load(const std::string& definition) { LoadDefinition(definition); }
+
+    // Handlers a stored definition may bind.
+    int inits = 0;
+    int paints = 0;
+    void PanelInit(TObject*) { ++inits; }
+    void PanelPaint(TObject*) { ++paints; }
+    MethodTable Methods() override
+    {
+        return {{"PanelInit", Method<TNotifyEvent>("PanelInit", &TestForm::PanelInit)},
+                {"PanelPaint", Method<TNotifyEvent>("PanelPaint", &TestForm::PanelPaint)}};
+    }
+};
+
+// Message boxes shown while it lives, by text.
+class MessageRecorder {
+public:
+    MessageRecorder()
+    {
+        previous_ = SetMessageBoxHook([this](const AnsiString& text, const AnsiString&) { texts.push_back(text); });
+    }
+    ~MessageRecorder() { SetMessageBoxHook(std::move(previous_)); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    MessageBoxHook previous_;
+};
+
+// One raised event: its name, the sender, and the context current meanwhile.
+struct Raised {
+    std::string event;
+    TObject* sender = nullptr;
+    win::HGLRC current;
+    bool windowExists = false;
+};
+
+// Binds the panel's four events to itself and logs them.
+class EventLog : public TObject {
+public:
+    explicit EventLog(TestPanel& panel) : panel_(panel)
+    {
+        panel.OnPreInit = TNotifyEvent(this, &EventLog::PreInit);
+        panel.OnInit = TNotifyEvent(this, &EventLog::Init);
+        panel.OnPaint = TNotifyEvent(this, &EventLog::Paint);
+        panel.OnResize = TNotifyEvent(this, &EventLog::Resized);
+    }
+
+    std::vector<Raised> raised;
+    // Runs inside OnPaint / OnInit after logging, when set.
+    std::function<void()> duringPaint;
+    std::function<void()> duringInit;
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> out;
+        for (const Raised& r : raised)
+            out.push_back(r.event);
+        return out;
+    }
+    int Count(const std::string& event) const
+    {
+        int n = 0;
+        for (const Raised& r : raised)
+            n += r.event == event;
+        return n;
+    }
+
+private:
+    void Log(const char* event, TObject* sender)
+    {
+        raised.push_back({event, sender, win::wglGetCurrentContext(), panel_.HandleAllocated()});
+    }
+    void PreInit(TObject* s) { Log("PreInit", s); }
+    void Init(TObject* s)
+    {
+        Log("Init", s);
+        if (duringInit)
+            duringInit();
+    }
+    void Paint(TObject* s)
+    {
+        Log("Paint", s);
+        if (duringPaint)
+            duringPaint();
+    }
+    void Resized(TObject* s) { Log("Resize", s); }
+
+    TestPanel& panel_;
+};
+
+} // namespace paneltest

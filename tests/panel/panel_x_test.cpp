@@ -1,0 +1,640 @@
+// The panel on a real X server with Mesa's GLX: the order of events at window
+// creation, the context current only inside events, every failure row of
+// Parts 3.1 and 3.2 with its exact text (real failures where this machine can
+// produce them, the window layer's fault switch otherwise), the palette for
+// formats that need one, buffer swapping, re-creation, list sharing, the
+// design-time background and the display queries. Run under with-xvfb; the
+// tests fail without a display.
+#include "panel_test_util.h"
+
+#include "win/error.h"
+#include "win/fault.h"
+#include "win/gdi.h"
+#include "win/window.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace paneltest;
+using Texts = std::vector<std::string>;
+using Names = std::vector<std::string>;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+// Where the tests put their forms on the 1280 x 1024 screen: right of the
+// main window's 800 pixels, which end-to-end tests on the same server drive;
+// a test that reads the screen lower down, away from the others.
+constexpr int kFormX = 850, kFormY = 40;
+constexpr int kQuietCornerX = 850, kQuietCornerY = 600;
+
+// Dispatches window messages until `done` holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        win::MSG msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+            if (msg.message == win::WM_QUIT)
+                return done();
+            win::DispatchMessage(&msg);
+        }
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+class PanelX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
+        ASSERT_TRUE(win::OpenDisplay()) << "cannot open the display, error " << win::GetLastError();
+        form = std::make_unique<TestForm>();
+        form->SetBounds(kFormX, kFormY, 420, 320);
+    }
+    void TearDown() override
+    {
+        win::fault::Clear();
+        form.reset();
+        win::wglMakeCurrent(nullptr, nullptr);
+    }
+
+    TestPanel* AddPanel(int x = 10, int y = 10, int w = 160, int h = 120)
+    {
+        auto* p = new TestPanel(form.get());
+        p->SetParent(form.get());
+        p->SetBounds(x, y, w, h);
+        return p;
+    }
+    template <class Panel>
+    Panel* AddPanelOf()
+    {
+        auto* p = new Panel(form.get());
+        p->SetParent(form.get());
+        p->SetBounds(10, 10, 160, 120);
+        return p;
+    }
+
+    // The panel's on-screen pixel, or nothing while it is not on screen.
+    static std::optional<std::uint32_t> ScreenPixel(TestPanel* p, int x, int y)
+    {
+        std::uint32_t pixel = 0;
+        if (!win::ReadWindowPixels(p->Hwnd(), x, y, 1, 1, &pixel, sizeof pixel))
+            return std::nullopt;
+        return pixel & 0xFFFFFF;
+    }
+    static bool ScreenShows(TestPanel* p, std::uint32_t colour)
+    {
+        return PumpUntil([&] { return ScreenPixel(p, 5, 5) == colour; }, std::chrono::seconds(3));
+    }
+
+    // A panel whose next pixel format is described as an 8-bit 3-3-2 one.
+    TestPanel* ShowPalettizedPanel()
+    {
+        TestPanel* p = AddPanel();
+        win::fault::DescribeNextFormatAsPalettized332();
+        form->Show();
+        return p;
+    }
+
+    MessageRecorder messages; // outlives the form: teardown messages land here too
+    std::unique_ptr<TestForm> form;
+};
+
+// ---- Creation ----------------------------------------------------------------------------
+
+TEST_F(PanelX, CreationRaisesPreInitThenInitWithItsContextCurrentAndLeavesNoneCurrent)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    win::HDC dcInInit;
+    std::string version;
+    log.duringInit = [&] {
+        dcInInit = win::wglGetCurrentDC();
+        const auto* v = glGetString(GL_VERSION);
+        version = v ? reinterpret_cast<const char*>(v) : "";
+    };
+    form->Show();
+
+    ASSERT_EQ(log.Names(), (Names{"PreInit", "Init"}));
+    EXPECT_FALSE(log.raised[0].windowExists);
+    EXPECT_FALSE(log.raised[0].current);
+    EXPECT_TRUE(log.raised[1].windowExists);
+    ASSERT_TRUE(p->RenderingContext);
+    EXPECT_EQ(log.raised[1].current, p->RenderingContext);
+    EXPECT_EQ(dcInInit, p->DeviceContext);
+    EXPECT_FALSE(version.empty()); // a working context
+    for (const Raised& r : log.raised)
+        EXPECT_EQ(r.sender, p);
+    EXPECT_FALSE(win::wglGetCurrentContext());
+    EXPECT_TRUE(p->GLDoubleBuffer);
+    EXPECT_FALSE(p->GLPalette);
+    EXPECT_TRUE(messages.texts.empty());
+
+    // The window clips its siblings and children and keeps one device context.
+    const win::DWORD style = win::GetWindowStyle(p->Hwnd());
+    EXPECT_EQ(style & (win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN), win::WS_CLIPSIBLINGS | win::WS_CLIPCHILDREN);
+    EXPECT_EQ(win::GetDC(p->Hwnd()), p->DeviceContext);
+    EXPECT_GT(win::GetPixelFormat(p->DeviceContext), 0);
+}
+
+TEST_F(PanelX, WithoutInitOrPaintHandlersNothingIsMadeCurrent)
+{
+    TestPanel* p = AddPanel();
+    // Any attempt to make a context current would now be reported.
+    ASSERT_TRUE(win::fault::FailCall("wglMakeCurrent", win::ERROR_BUSY, win::fault::Times::EveryCall));
+    form->Show();
+    p->Repaint();
+    win::fault::Clear();
+    EXPECT_TRUE(p->RenderingContext);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+TEST_F(PanelX, PaintResizeAndTheExplicitPairAreTheOnlyTimesAContextIsCurrent)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    form->Show();
+    log.raised.clear();
+
+    p->Repaint();
+    ASSERT_EQ(log.Names(), Names{"Paint"});
+    EXPECT_EQ(log.raised[0].current, p->RenderingContext);
+    EXPECT_FALSE(win::wglGetCurrentContext());
+
+    p->SetBounds(10, 10, 200, 150);
+    ASSERT_EQ(log.Names(), (Names{"Paint", "Resize"}));
+    EXPECT_EQ(log.raised[1].current, p->RenderingContext);
+    EXPECT_EQ(log.raised[1].sender, p);
+    EXPECT_FALSE(win::wglGetCurrentContext());
+
+    p->MakeOpenGLPanelCurrent();
+    EXPECT_EQ(win::wglGetCurrentContext(), p->RenderingContext);
+    p->MakeOpenGLPanelNotCurrent();
+    EXPECT_FALSE(win::wglGetCurrentContext());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PanelX, ReCreatingTheWindowRaisesPreInitAndInitAgainWithANewContext)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    form->Show();
+    const win::HGLRC first = p->RenderingContext;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(p->GLDoubleBuffer);
+
+    // Pixel-format properties changed meanwhile take effect now.
+    p->SetPFDFlags(TPFDFlagSet{f_PFD_DRAW_TO_WINDOW, f_PFD_SUPPORT_OPENGL, f_PFD_SUPPORT_GDI});
+    p->RecreateWnd();
+
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Init", "PreInit", "Init"}));
+    ASSERT_TRUE(p->RenderingContext);
+    EXPECT_NE(p->RenderingContext, first);
+    EXPECT_EQ(log.raised[3].current, p->RenderingContext);
+    EXPECT_FALSE(p->GLDoubleBuffer);
+    EXPECT_FALSE(win::wglDeleteContext(first)); // released with the old window
+    EXPECT_FALSE(win::wglGetCurrentContext());
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+// In C++ the panel must see its window go while it still is a panel.
+TEST_F(PanelX, DeletingThePanelReleasesItsContextWithItsWindow)
+{
+    TestPanel* p = AddPanel();
+    form->Show();
+    const win::HGLRC context = p->RenderingContext;
+    const win::HWND hwnd = p->Hwnd();
+    ASSERT_TRUE(context);
+    delete p;
+    EXPECT_FALSE(win::IsWindow(hwnd));
+    EXPECT_FALSE(win::wglDeleteContext(context)); // already deleted
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+// ---- Failures at creation ----------------------------------------------
+
+TEST_F(PanelX, AFormatNobodyMeetsIsReportedAndThePanelKeepsWorking)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    p->SetPFDPixelType(f_PFD_TYPE_COLORINDEX); // a 24-bit screen has no colour-index formats
+    form->Show();
+    EXPECT_EQ(messages.texts, (Texts{"ChoosePixelFormat:2000", "Open GL Context Create Failed"}));
+    EXPECT_FALSE(p->RenderingContext);
+    EXPECT_EQ(log.Names(), Names{"PreInit"});
+
+    // Paint and Resize still raise their events, with nothing current.
+    p->Repaint();
+    p->SetBounds(10, 10, 100, 100);
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Paint", "Resize"}));
+    EXPECT_FALSE(log.raised[1].current);
+    form.reset();
+    EXPECT_EQ(messages.texts.size(), 2u); // nothing more to release at destruction
+}
+
+// A panel whose window gets a pixel format before the panel sets its own.
+class PresetFormatPanel : public TestPanel {
+public:
+    using TestPanel::TestPanel;
+    void Dispatch(void* message) override
+    {
+        if (static_cast<TMessage*>(message)->Msg == win::WM_CREATE) {
+            const win::HDC dc = win::GetDC(Hwnd());
+            const win::PIXELFORMATDESCRIPTOR pfd = RequestedDescriptor();
+            EXPECT_TRUE(win::SetPixelFormat(dc, win::ChoosePixelFormat(dc, &pfd), &pfd));
+        }
+        TestPanel::Dispatch(message);
+    }
+};
+
+TEST_F(PanelX, ASecondSetPixelFormatIsReported)
+{
+    auto* p = AddPanelOf<PresetFormatPanel>();
+    form->Show();
+    EXPECT_EQ(messages.texts, (Texts{"SetPixelFormat:2000", "Open GL Context Create Failed"}));
+    EXPECT_FALSE(p->RenderingContext);
+}
+
+TEST_F(PanelX, AFailingContextCreationIsReported)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    win::fault::FailCall("wglCreateContext", win::ERROR_GEN_FAILURE);
+    form->Show();
+    EXPECT_EQ(messages.texts, (Texts{"wglRenderingContext:31", "Open GL Context Create Failed"}));
+    EXPECT_FALSE(p->RenderingContext);
+    EXPECT_EQ(log.Names(), Names{"PreInit"});
+}
+
+TEST_F(PanelX, AFailingContextCreationDeselectsAndDeletesThePalette)
+{
+    TestPanel* p = AddPanel();
+    win::fault::DescribeNextFormatAsPalettized332();
+    win::fault::FailCall("wglCreateContext", win::ERROR_GEN_FAILURE);
+    win::fault::FailCall("DeleteObject", win::ERROR_INVALID_HANDLE);
+    // The panel's selection of the stock palette uses this one up.
+    win::fault::FailCall("SelectPalette", win::ERROR_INVALID_HANDLE);
+    form->Show();
+    EXPECT_EQ(messages.texts, (Texts{"wglRenderingContext:31", "DeleteObject: Failed", "Open GL Context Create Failed"}));
+    EXPECT_FALSE(p->GLPalette);
+    const auto stock = win::HPALETTE(win::GetStockObject(win::DEFAULT_PALETTE));
+    EXPECT_EQ(win::SelectPalette(p->DeviceContext, stock, win::FALSE), stock);
+}
+
+TEST_F(PanelX, AMakeCurrentFailureAtCreationIsReportedAndInitStillRuns)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    std::size_t shownBeforeInit = 0;
+    log.duringInit = [&] { shownBeforeInit = messages.texts.size(); };
+    win::fault::FailCall("wglMakeCurrent", win::ERROR_BUSY);
+    form->Show();
+    EXPECT_EQ(messages.texts, Texts{"wglMakeCurrent:170"});
+    EXPECT_EQ(shownBeforeInit, 1u);
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Init"}));
+    EXPECT_TRUE(p->RenderingContext);
+    EXPECT_FALSE(win::wglGetCurrentContext());
+}
+
+TEST_F(PanelX, MakeCurrentFailuresInPaintResizeAndTheExplicitCallRaiseNoEvent)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    form->Show();
+    log.raised.clear();
+
+    win::fault::FailCall("wglMakeCurrent", win::ERROR_BUSY);
+    p->Repaint();
+    win::fault::FailCall("wglMakeCurrent", win::ERROR_INVALID_PIXEL_FORMAT);
+    p->SetBounds(10, 10, 140, 100);
+    win::fault::FailCall("wglMakeCurrent", win::ERROR_INVALID_HANDLE);
+    p->MakeOpenGLPanelCurrent();
+
+    EXPECT_EQ(messages.texts, (Texts{"wglMakeCurrent:170", "wglMakeCurrent:2000", "wglMakeCurrent:6"}));
+    EXPECT_TRUE(log.raised.empty());
+    EXPECT_FALSE(win::wglGetCurrentContext());
+}
+
+// ---- Failures at destruction -------------------------------------------------------------
+
+TEST_F(PanelX, AFailingContextDeletionIsReportedAndTheRestIsStillReleased)
+{
+    TestPanel* p = ShowPalettizedPanel();
+    const win::HGLRC context = p->RenderingContext;
+    const win::HPALETTE palette = p->GLPalette;
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(palette);
+    win::fault::FailCall("wglDeleteContext", win::ERROR_BUSY);
+    p->DestroyHandle();
+    EXPECT_EQ(messages.texts, Texts{"wglDeleteContext:170"});
+    EXPECT_FALSE(p->RenderingContext);
+    EXPECT_FALSE(p->GLPalette);
+    EXPECT_EQ(win::GetObject(win::HGDIOBJ(palette), 0, nullptr), 0); // deleted
+    EXPECT_TRUE(win::wglDeleteContext(context));                     // left alive by the fault
+}
+
+TEST_F(PanelX, AFailingPaletteDeletionAtDestructionIsReported)
+{
+    TestPanel* p = ShowPalettizedPanel();
+    const win::HPALETTE palette = p->GLPalette;
+    ASSERT_TRUE(palette);
+    win::fault::FailCall("DeleteObject", win::ERROR_INVALID_HANDLE);
+    p->DestroyHandle();
+    EXPECT_EQ(messages.texts, Texts{"DeleteObject: Failed"});
+    EXPECT_FALSE(p->GLPalette);
+    EXPECT_TRUE(win::DeleteObject(win::HGDIOBJ(palette))); // left alive by the fault
+}
+
+TEST_F(PanelX, AFailingDeviceContextReleaseIsReported)
+{
+    TestPanel* p = AddPanel();
+    form->Show();
+    win::fault::FailCall("ReleaseDC", win::ERROR_DC_NOT_FOUND);
+    p->DestroyHandle();
+    EXPECT_EQ(messages.texts, Texts{"ReleaseDC: Failed"});
+    EXPECT_FALSE(p->RenderingContext);
+}
+
+// ---- Palette ----------------------------------------------------------------------
+
+TEST_F(PanelX, A332FormatGetsAnEvenRampPaletteSelectedAroundEachPaint)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    win::fault::DescribeNextFormatAsPalettized332();
+    form->Show();
+    ASSERT_TRUE(p->GLPalette);
+    ASSERT_TRUE(p->RenderingContext);
+    EXPECT_TRUE(messages.texts.empty());
+
+    std::vector<win::PALETTEENTRY> e(256);
+    ASSERT_EQ(win::GetPaletteEntries(p->GLPalette, 0, 0, nullptr), 256u);
+    ASSERT_EQ(win::GetPaletteEntries(p->GLPalette, 0, 256, e.data()), 256u);
+    auto rgb = [](const win::PALETTEENTRY& x) { return std::vector<int>{x.peRed, x.peGreen, x.peBlue, x.peFlags}; };
+    EXPECT_EQ(rgb(e[0]), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(rgb(e[255]), (std::vector<int>{255, 255, 255, 0}));
+    EXPECT_EQ(rgb(e[7]), (std::vector<int>{255, 0, 0, 0}));
+    EXPECT_EQ(rgb(e[56]), (std::vector<int>{0, 255, 0, 0}));
+    EXPECT_EQ(rgb(e[192]), (std::vector<int>{0, 0, 255, 0}));
+    const int redLevels[] = {0, 36, 72, 109, 145, 182, 218, 255};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(e[static_cast<std::size_t>(i)].peRed, redLevels[i]) << i;
+    const int blueLevels[] = {0, 85, 170, 255};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(e[static_cast<std::size_t>(i << 6)].peBlue, blueLevels[i]) << i;
+
+    // A paint realises the palette and selects the previous one back.
+    log.raised.clear();
+    p->Repaint();
+    EXPECT_EQ(log.Names(), Names{"Paint"});
+    const auto stock = win::HPALETTE(win::GetStockObject(win::DEFAULT_PALETTE));
+    EXPECT_EQ(win::SelectPalette(p->DeviceContext, stock, win::TRUE), stock);
+}
+
+TEST_F(PanelX, APaletteThatCannotBeBuiltFailsTheCreation)
+{
+    TestPanel* p = AddPanel();
+    win::fault::DescribeNextFormatAsPalettized332();
+    win::fault::FailCall("CreatePalette", win::ERROR_NOT_ENOUGH_MEMORY);
+    form->Show();
+    EXPECT_EQ(messages.texts, (Texts{"CreatePalette:8", "Open GL Context Create Failed"}));
+    EXPECT_FALSE(p->GLPalette);
+    EXPECT_FALSE(p->RenderingContext);
+}
+
+TEST_F(PanelX, APaletteThatCannotBeRealisedStopsThePaint)
+{
+    TestPanel* p = ShowPalettizedPanel();
+    EventLog log(*p);
+    win::fault::FailCall("RealizePalette", win::ERROR_GEN_FAILURE);
+    p->Repaint();
+    EXPECT_EQ(messages.texts, Texts{"RealizePalette:31"});
+    EXPECT_EQ(log.Count("Paint"), 0);
+    EXPECT_FALSE(win::wglGetCurrentContext());
+}
+
+TEST_F(PanelX, PaletteChangesFromItsOwnWindowAreIgnoredOthersRealiseAgain)
+{
+    TestPanel* p = ShowPalettizedPanel();
+    ASSERT_TRUE(p->GLPalette);
+    win::fault::FailCall("RealizePalette", win::ERROR_GEN_FAILURE);
+    win::SendMessage(p->Hwnd(), win::WM_PALETTECHANGED, p->Hwnd().value(), 0);
+    EXPECT_TRUE(messages.texts.empty()); // no realisation was attempted
+    win::SendMessage(p->Hwnd(), win::WM_PALETTECHANGED, win::HWND(form->Handle()).value(), 0);
+    EXPECT_EQ(messages.texts, Texts{"RealizePalette:31"});
+}
+
+// Another palette realised in the foreground takes the system palette; the
+// panel answers by realising its own again and repainting.
+TEST_F(PanelX, RealisingAgainRepaintsWhenEntriesMoved)
+{
+    TestPanel* p = ShowPalettizedPanel();
+    EventLog log(*p);
+    ASSERT_TRUE(p->GLPalette);
+    const win::HWND formWindow(form->Handle());
+
+    // 236 colours the 3-3-2 ramp does not have (its greens are multiples of 36 or 255).
+    constexpr int kOther = 236;
+    std::vector<unsigned char> buffer(sizeof(win::LOGPALETTE) + sizeof(win::PALETTEENTRY) * kOther);
+    auto* description = reinterpret_cast<win::LOGPALETTE*>(buffer.data());
+    description->palVersion = win::PALETTE_VERSION;
+    description->palNumEntries = kOther;
+    for (int i = 0; i < kOther; ++i)
+        description->palPalEntry[i] = win::PALETTEENTRY{static_cast<win::BYTE>(i), 7, 3, 0};
+    const win::HPALETTE other = win::CreatePalette(description);
+    ASSERT_TRUE(other);
+    const win::HDC formDC = win::GetDC(formWindow);
+    const win::HPALETTE formPrevious = win::SelectPalette(formDC, other, win::FALSE);
+
+    auto systemHasRampRed = [&] {
+        std::vector<win::PALETTEENTRY> sys(256);
+        win::GetSystemPaletteEntries(p->DeviceContext, 0, 256, sys.data());
+        for (const auto& s : sys)
+            if (s.peRed == 36 && s.peGreen == 0 && s.peBlue == 0)
+                return true;
+        return false;
+    };
+
+    // Paint whatever is pending first.
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    win::UpdateWindow(p->Hwnd());
+    // The form's palettes now realise in the foreground (no X event is
+    // handled from here on that could move the focus).
+    win::SetFocus(formWindow);
+    ASSERT_GT(win::RealizePalette(formDC), 0u);
+    ASSERT_FALSE(systemHasRampRed());
+    log.raised.clear();
+    const win::LRESULT moved = win::SendMessage(p->Hwnd(), win::WM_QUERYNEWPALETTE, 0, 0);
+    EXPECT_GT(moved, 0);
+    EXPECT_TRUE(systemHasRampRed());
+    win::UpdateWindow(p->Hwnd());
+    EXPECT_EQ(log.Names(), Names{"Paint"}); // invalidated by the realisation
+    EXPECT_EQ(win::SendMessage(p->Hwnd(), win::WM_QUERYNEWPALETTE, 0, 0), 0); // nothing moves now
+    win::UpdateWindow(p->Hwnd());
+    EXPECT_EQ(log.Names(), Names{"Paint"});
+
+    // The same through WM_PALETTECHANGED: ignored when the panel caused it.
+    ASSERT_GT(win::RealizePalette(formDC), 0u);
+    win::SendMessage(p->Hwnd(), win::WM_PALETTECHANGED, p->Hwnd().value(), 0);
+    EXPECT_FALSE(systemHasRampRed());
+    win::SendMessage(p->Hwnd(), win::WM_PALETTECHANGED, formWindow.value(), 0);
+    EXPECT_TRUE(systemHasRampRed());
+    win::UpdateWindow(p->Hwnd());
+    EXPECT_EQ(log.Names(), (Names{"Paint", "Paint"}));
+    EXPECT_TRUE(messages.texts.empty());
+
+    win::SelectPalette(formDC, formPrevious, win::FALSE);
+    EXPECT_TRUE(win::DeleteObject(win::HGDIOBJ(other)));
+    win::ReleaseDC(formWindow, formDC);
+}
+
+// ---- Buffers, sharing, background -------------------------------------------------------------
+
+TEST_F(PanelX, AutoSwapsAfterPaintManualLeavesItToTheApplication)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    std::uint32_t clearTo = kRed;
+    bool swapInside = false;
+    log.duringPaint = [&] {
+        glClearColor((clearTo >> 16) / 255.0f, ((clearTo >> 8) & 0xFF) / 255.0f, (clearTo & 0xFF) / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        if (swapInside)
+            p->SwapBuffers();
+    };
+    // Out of the way of the other tests' windows on a shared server.
+    form->SetBounds(kQuietCornerX, kQuietCornerY, 420, 320);
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(p, 5, 5).has_value(); })) << "the panel never got on screen";
+
+    p->Repaint();
+    EXPECT_TRUE(ScreenShows(p, kRed));
+
+    p->GLSwapBuffers = Manual;
+    clearTo = kGreen;
+    p->Repaint();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    // Drawn, never shown. (The old frame stays unless an exposure wiped it.)
+    EXPECT_NE(ScreenPixel(p, 5, 5), kGreen);
+
+    swapInside = true;
+    clearTo = kBlue;
+    p->Repaint();
+    EXPECT_TRUE(ScreenShows(p, kBlue));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PanelX, SharedListsAreSeenByTheOtherPanelsContext)
+{
+    TestPanel* first = AddPanel(10, 10, 100, 100);
+    TestPanel* second = AddPanel(120, 10, 100, 100);
+    TestPanel* third = AddPanel(230, 10, 100, 100);
+    form->Show();
+
+    first->MakeOpenGLPanelCurrent();
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    first->MakeOpenGLPanelNotCurrent();
+    third->MakeOpenGLPanelCurrent();
+    const GLuint own = glGenLists(1);
+    glNewList(own, GL_COMPILE);
+    glEndList();
+    third->MakeOpenGLPanelNotCurrent();
+
+    EXPECT_TRUE(first->PanelShareLists(second));
+    second->MakeOpenGLPanelCurrent();
+    EXPECT_TRUE(glIsList(list));
+    second->MakeOpenGLPanelNotCurrent();
+    EXPECT_FALSE(first->PanelShareLists(third)); // it has lists of its own already
+    EXPECT_FALSE(first->PanelShareLists(nullptr));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PanelX, AtDesignTimeTheBackgroundIsButtonFaceAtRunTimeNothingIsErased)
+{
+    TestPanel* design = AddPanel(10, 10, 100, 80);
+    TestPanel* running = AddPanel(120, 10, 100, 80);
+    design->SetDesigning(true);
+    form->Show();
+    const TColor face = ColorToRGB(clBtnFace);
+
+    for (TestPanel* p : {design, running}) {
+        TCanvas* canvas = p->Canvas();
+        canvas->Brush()->Color = clRed;
+        EXPECT_EQ(win::SendMessage(p->Hwnd(), win::WM_ERASEBKGND, p->DeviceContext.value(), 0), 1);
+        EXPECT_EQ(canvas->Brush()->Color, clRed); // restored
+    }
+    EXPECT_EQ(design->Canvas()->Pixels(0, 0), face);
+    EXPECT_EQ(design->Canvas()->Pixels(99, 79), face);
+    EXPECT_NE(running->Canvas()->Pixels(0, 0), face);
+}
+
+// ---- Display queries -------------------------------------------------------------
+
+TEST_F(PanelX, ExtensionsAreFoundAsWholeTokensOnlyWithAContextCurrent)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    std::string list, token;
+    bool full = false, prefix = true, longer = true, empty = true, zeroCut = false, last = false;
+    log.duringInit = [&] {
+        const auto* l = glGetString(GL_EXTENSIONS);
+        ASSERT_NE(l, nullptr);
+        list = reinterpret_cast<const char*>(l);
+        std::string lastToken;
+        for (std::size_t pos = 0; pos < list.size();) {
+            std::size_t end = list.find(' ', pos);
+            if (end == std::string::npos)
+                end = list.size();
+            if (end > pos)
+                lastToken = list.substr(pos, end - pos);
+            pos = end + 1;
+        }
+        token = list.substr(0, list.find(' '));
+        ASSERT_GT(token.size(), 1u);
+        full = p->QueryOpenGLExtention(token);
+        prefix = p->QueryOpenGLExtention(token.substr(0, token.size() - 1));
+        longer = p->QueryOpenGLExtention(token + "X");
+        empty = p->QueryOpenGLExtention("");
+        zeroCut = p->QueryOpenGLExtention(token + std::string(1, '\0') + "junk");
+        last = p->QueryOpenGLExtention(lastToken);
+    };
+    form->Show();
+    ASSERT_FALSE(token.empty());
+    EXPECT_TRUE(full);
+    EXPECT_FALSE(prefix);
+    EXPECT_FALSE(longer);
+    EXPECT_TRUE(zeroCut); // the name ends at its first zero byte
+    EXPECT_TRUE(last);
+    const bool listHasEmptyToken = list.front() == ' ' || list.find("  ") != std::string::npos;
+    EXPECT_EQ(empty, listHasEmptyToken);
+    // No context current: nothing is found.
+    EXPECT_FALSE(p->QueryOpenGLExtention(token));
+}
+
+TEST_F(PanelX, DisplayDepthIsThePixmapFormatsAndOnlyItCanBeSet)
+{
+    TestPanel* p = AddPanel();
+    EXPECT_EQ(p->GetDisplayBPP(), 32); // a 24-bit screen stores 32 bits per pixel
+    EXPECT_TRUE(p->SetDisplayBPP(32));
+    EXPECT_FALSE(p->SetDisplayBPP(16));
+    EXPECT_FALSE(p->SetDisplayBPP(24));
+    EXPECT_EQ(p->GetDisplayBPP(), 32);
+}
+
+} // namespace
