@@ -66,7 +66,19 @@ label_strip moved labels_after
 diff=$(compare-im6.q16 -metric AE "$work/labels_before.png" "$work/labels_after.png" null: 2>&1) || true
 [ "$diff" != "0" ] || fail "the beta label did not change when the pointer moved"
 
-# 3. Six clicks on the raising button repave at ceiling 3.500000000000001.
+# 3. The arm follows: at image pixel (270, 270) (alpha 90, beta -90) the links
+# are red; at (270, 180) (alpha 90, beta 0, tip above the ceiling) blue. The
+# first link then stands straight up from the shoulder at the view's centre;
+# (560, 216) lies on it, halfway up.
+pixel() { convert-im6.q16 "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+link=$(pixel moved 560 216)
+case "$link" in red|"srgb(255,0,0)") ;; *) fail "the links at (270, 270) are $link, not red" ;; esac
+xdotool mousemove --window "$win" $((IMAGE_X + 270)) $((IMAGE_Y + 180))
+shot upright
+link=$(pixel upright 560 216)
+case "$link" in blue|"srgb(0,0,255)") ;; *) fail "the links at (270, 180) are $link, not blue" ;; esac
+
+# 4. Six clicks on the raising button repave at ceiling 3.500000000000001.
 xdotool mousemove --window "$win" $UP_X $UP_Y
 for _ in 1 2 3 4 5 6; do
   xdotool click 1
@@ -78,7 +90,7 @@ image_of raised raised_image
 convert-im6.q16 "$work/expected_raised.bmp" "$work/expected_raised.png"
 same raised_image expected_raised
 
-# 4. Closing the window ends the program with status 0.
+# 5. Closing the window ends the program with status 0.
 "$close_window" "$win"
 status=0
 for _ in $(seq 1 50); do
