@@ -128,10 +128,12 @@ TEST_F(PanelX, CreationRaisesPreInitThenInitWithItsContextCurrentAndLeavesNoneCu
     };
     form->Show();
 
-    ASSERT_EQ(log.Names(), (Names{"PreInit", "Init"}));
+    // The new window's first size report follows its creation.
+    ASSERT_EQ(log.Names(), (Names{"PreInit", "Init", "Resize"}));
     EXPECT_FALSE(log.raised[0].windowExists);
     EXPECT_FALSE(log.raised[0].current);
     EXPECT_TRUE(log.raised[1].windowExists);
+    EXPECT_EQ(log.raised[2].current, p->RenderingContext);
     ASSERT_TRUE(p->RenderingContext);
     EXPECT_EQ(log.raised[1].current, p->RenderingContext);
     EXPECT_EQ(dcInInit, p->DeviceContext);
@@ -200,10 +202,10 @@ TEST_F(PanelX, ReCreatingTheWindowRaisesPreInitAndInitAgainWithANewContext)
     p->SetPFDFlags(TPFDFlagSet{f_PFD_DRAW_TO_WINDOW, f_PFD_SUPPORT_OPENGL, f_PFD_SUPPORT_GDI});
     p->RecreateWnd();
 
-    EXPECT_EQ(log.Names(), (Names{"PreInit", "Init", "PreInit", "Init"}));
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Init", "Resize", "PreInit", "Init", "Resize"}));
     ASSERT_TRUE(p->RenderingContext);
     EXPECT_NE(p->RenderingContext, first);
-    EXPECT_EQ(log.raised[3].current, p->RenderingContext);
+    EXPECT_EQ(log.raised[4].current, p->RenderingContext);
     EXPECT_FALSE(p->GLDoubleBuffer);
     EXPECT_FALSE(win::wglDeleteContext(first)); // released with the old window
     EXPECT_FALSE(win::wglGetCurrentContext());
@@ -234,13 +236,13 @@ TEST_F(PanelX, AFormatNobodyMeetsIsReportedAndThePanelKeepsWorking)
     form->Show();
     EXPECT_EQ(messages.texts, (Texts{"ChoosePixelFormat:2000", "Open GL Context Create Failed"}));
     EXPECT_FALSE(p->RenderingContext);
-    EXPECT_EQ(log.Names(), Names{"PreInit"});
-
     // Paint and Resize still raise their events, with nothing current.
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Resize"}));
     p->Repaint();
     p->SetBounds(10, 10, 100, 100);
-    EXPECT_EQ(log.Names(), (Names{"PreInit", "Paint", "Resize"}));
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Resize", "Paint", "Resize"}));
     EXPECT_FALSE(log.raised[1].current);
+    EXPECT_FALSE(log.raised[2].current);
     form.reset();
     EXPECT_EQ(messages.texts.size(), 2u); // nothing more to release at destruction
 }
@@ -276,7 +278,7 @@ TEST_F(PanelX, AFailingContextCreationIsReported)
     form->Show();
     EXPECT_EQ(messages.texts, (Texts{"wglRenderingContext:31", "Open GL Context Create Failed"}));
     EXPECT_FALSE(p->RenderingContext);
-    EXPECT_EQ(log.Names(), Names{"PreInit"});
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Resize"}));
 }
 
 TEST_F(PanelX, AFailingContextCreationDeselectsAndDeletesThePalette)
@@ -304,7 +306,7 @@ TEST_F(PanelX, AMakeCurrentFailureAtCreationIsReportedAndInitStillRuns)
     form->Show();
     EXPECT_EQ(messages.texts, Texts{"wglMakeCurrent:170"});
     EXPECT_EQ(shownBeforeInit, 1u);
-    EXPECT_EQ(log.Names(), (Names{"PreInit", "Init"}));
+    EXPECT_EQ(log.Names(), (Names{"PreInit", "Init", "Resize"}));
     EXPECT_TRUE(p->RenderingContext);
     EXPECT_FALSE(win::wglGetCurrentContext());
 }

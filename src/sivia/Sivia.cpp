@@ -1,0 +1,459 @@
+// The robot constraint test (spec Part 2.2) and the SIVIA paver (Part 2.3).
+//
+// Both paving variants share one classification rule and differ only in the
+// order in which they visit boxes. Their cores take a `PaintSink` that
+// decides what a paint does: draw through pavingFrame (the spec's entries),
+// count into SiviaStats, or tell an observer.
+//
+// Neither variant allocates per box: the queue keeps the components of its
+// boxes in contiguous arrays, and the recursion reuses one pair of half boxes
+// per depth (see PaveQueue and HalfPool). What is classified, painted and in
+// which order is exactly the spec's.
+#include "Sivia.h"
+
+#include "Unit1.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+constinit repere pavingFrame;
+constinit const interval NonPositive(-100000.0, 0.0);
+constinit const interval NonNegative(0.0, 100000.0);
+
+namespace {
+
+// Link lengths of the arm.
+constexpr double kFirstLink = 2.0;
+constexpr double kSecondLink = 1.5;
+
+// The standard sine through a small direct-mapped cache keyed by the bits of
+// the argument. A paving asks for the sines of few distinct values, again
+// and again (neighbouring boxes share their bounds): about 300 distinct
+// arguments among 5,500 calls at precision 0.05. A hit returns the value
+// std::sin gave for those very bits, so the results are the same.
+class SineCache {
+public:
+    SineCache()
+    {
+        // Every slot starts holding the sine of one fixed argument.
+        const double seed = 0.0;
+        const Slot initial{Bits(seed), std::sin(seed)};
+        for (Slot& slot : slots_)
+            slot = initial;
+    }
+
+    double operator()(double v)
+    {
+        const std::uint64_t bits = Bits(v);
+        Slot& slot = slots_[(bits * kHashMultiplier) >> (64 - kSlotBits)];
+        if (slot.bits != bits) {
+            slot.bits = bits;
+            slot.value = std::sin(v);
+        }
+        return slot.value;
+    }
+
+private:
+    static constexpr int kSlotBits = 10; // 1024 slots, 16 KiB
+    static constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
+    struct Slot {
+        std::uint64_t bits;
+        double value;
+    };
+    static std::uint64_t Bits(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    std::array<Slot, std::size_t{1} << kSlotBits> slots_;
+};
+
+// The plain standard sine, for a single test.
+struct StandardSine {
+    double operator()(double v) const { return std::sin(v); }
+};
+
+// [2] x sin(x1) for the last x1 seen: a cache of a pure function, whose hit
+// needs the same bits in every field of x1. Within one paving, boxes taken
+// one after the other often share b[1] (the two halves of a split across
+// component 2).
+class FirstLinkMemo {
+public:
+    template <class ScalarSine>
+    const interval& Height(const interval& x1, ScalarSine& scalar_sin)
+    {
+        if (!valid_ || !Same(x1, arg_)) {
+            arg_ = x1;
+            height_ = interval(kFirstLink) * sin_with(x1, scalar_sin);
+            valid_ = true;
+        }
+        return height_;
+    }
+
+private:
+    static bool Same(const interval& a, const interval& b)
+    {
+        return std::memcmp(&a.lo, &b.lo, sizeof a.lo) == 0 && std::memcmp(&a.hi, &b.hi, sizeof a.hi) == 0 &&
+               a.proper == b.proper && a.empty == b.empty;
+    }
+    bool valid_ = false;
+    interval arg_;
+    interval height_;
+};
+
+// What one paving keeps between its robot tests.
+struct PavingCaches {
+    SineCache sine;
+    FirstLinkMemo firstLink;
+};
+
+// The spec's robot test, on a box that it does not change.
+//
+// The spec evaluates, in this order: e2 = (([2] x sin(b[1])) + ([1.5] x
+// sin(b[2] + b[1]))) - [ceiling]; verdict 1 = inside(e2, NonPositive);
+// e1 = ([2] x sin(b[1])) - [ceiling], afresh; verdict 3 = inside(b[1],
+// NonNegative); verdict 2 = inside(e1, NonPositive); and the result
+// tri_and(tri_and(verdict 1, verdict 2), verdict 3). Every one of these
+// operations is a pure function of its operands, so the result is the same,
+// bit for bit, when
+//  - [2] x sin(b[1]) is computed once (or taken from the memo) and used in
+//    both e1 and e2: the spec's fresh evaluation gives the very same
+//    interval; likewise one point interval of the ceiling serves both;
+//  - the evaluation stops at the first false verdict, since tri_and is false
+//    whenever either operand is: verdict 3 needs no sine, verdict 2 only the
+//    sine of b[1].
+// The sines are most of the paver's time; this computes a third of them or
+// fewer, and within a paving most of those come from the caches above.
+// Each expression keeps the spec's exact shape: the constant point interval
+// is the left operand of each product, the first link's term comes before
+// the second's, the ceiling is subtracted last, and the sine of
+// x1 + x2 is the interval sine of the interval sum b[2] + b[1]. The tests
+// compare the verdict with the spec's literal sequence.
+template <class ScalarSine>
+tribool Verdict(const box& b, FirstLinkMemo& memo, ScalarSine& scalar_sin)
+{
+    const tribool verdict3 = inside(b[1], NonNegative);
+    if (verdict3 == tribool(false))
+        return verdict3;
+    const interval ceiling(Form1->ceiling);
+    const interval& w = memo.Height(b[1], scalar_sin);
+    const interval e1 = w - ceiling;
+    const tribool verdict2 = inside(e1, NonPositive);
+    if (verdict2 == tribool(false))
+        return verdict2;
+    const interval s = b[2] + b[1];
+    const interval t = sin_with(s, scalar_sin);
+    const interval u = interval(kSecondLink) * t;
+    const interval h = w + u;
+    const interval e2 = h - ceiling;
+    const tribool verdict1 = inside(e2, NonPositive);
+    return tri_and(tri_and(verdict1, verdict2), verdict3);
+}
+
+tribool Verdict(const box& b, PavingCaches& caches)
+{
+    return Verdict(b, caches.firstLink, caches.sine);
+}
+
+tribool Verdict(const box& b)
+{
+    FirstLinkMemo memo;
+    StandardSine sine;
+    return Verdict(b, memo, sine);
+}
+
+// What a paint of the paver does.
+struct PaintSink {
+    bool draw = false;                 // paint through pavingFrame
+    SiviaStats* stats = nullptr;       // counts and areas
+    SiviaObserver* observer = nullptr; // told of each paint
+
+    void Paint(const box& b, SiviaRow row) const
+    {
+        if (draw) {
+            const SiviaColours c = SiviaRowColours(row);
+            pavingFrame.DrawBox(b, c.brush, c.pen, bsSolid);
+        }
+        if (stats) {
+            switch (row) {
+            case srFeasible:
+                ++stats->red;
+                stats->redArea += Area(b);
+                break;
+            case srInfeasible:
+                ++stats->blue;
+                stats->blueArea += Area(b);
+                break;
+            case srUndecided:
+                ++stats->yellow;
+                stats->yellowArea += Area(b);
+                break;
+            case srHalf:
+                break;
+            }
+        }
+        if (observer)
+            observer->Paint(b, row);
+    }
+
+    void Bisected() const
+    {
+        if (stats)
+            ++stats->bisections;
+    }
+
+    static double Area(const box& b) { return width(b[1]) * width(b[2]); }
+};
+
+// The row of a classified box that is not to be bisected.
+SiviaRow FinalRow(const tribool& verdict)
+{
+    if (verdict == tribool(true))
+        return srFeasible;
+    if (verdict == tribool(false))
+        return srInfeasible;
+    return srUndecided;
+}
+
+// Bisection could still shrink the box: the midpoint of its widest
+// component lies strictly between that component's bounds.
+bool Splittable(const box& b)
+{
+    const interval& c = b[widest(b)];
+    const double m = mid(c);
+    return m > inf(c) && m < sup(c);
+}
+
+// The spec's rule: narrow when the width is below the precision, a NaN width
+// counting as narrow. Added so that every paving ends: a precision that is
+// not a positive number, or a box that bisection cannot shrink, is narrow.
+bool Narrow(const box& b, double w, double precision)
+{
+    if (!(w >= precision))
+        return true;
+    if (!(precision > 0.0))
+        return true;
+    return !Splittable(b);
+}
+
+// Components of a queued box, stored field for field (a plain record, so
+// that storing and growing never goes through the normalising copy
+// constructor of `interval`).
+struct StoredInterval {
+    double lo;
+    double hi;
+    bool proper;
+    bool empty;
+};
+
+// Loads the components of a box stored at `at` into `b`, field for field.
+void Load(box& b, const std::vector<StoredInterval>& queue, std::size_t at)
+{
+    for (std::int32_t i = 0; i < b.dim; ++i) {
+        const StoredInterval& s = queue[at + static_cast<std::size_t>(i)];
+        interval& c = b.comp[i];
+        c.lo = s.lo;
+        c.hi = s.hi;
+        c.proper = s.proper;
+        c.empty = s.empty;
+    }
+}
+
+void Store(std::vector<StoredInterval>& queue, const box& b)
+{
+    for (std::int32_t i = 1; i <= b.dim; ++i) {
+        const interval& c = b[i];
+        queue.push_back(StoredInterval{c.lo, c.hi, c.proper, c.empty});
+    }
+}
+
+// Breadth first from a first-in first-out queue (SiviaQueue's algorithm).
+//
+// The spec keeps the queue as a std::list of boxes. Every box that enters it
+// is the initial box or a half of a box taken from it, and bisection copies
+// `dim`, `empty` and `marks` from its source: all queued boxes share those
+// with the initial box and differ only in their components. The two halves
+// of a bisection enter the queue one right after the other, and bisection is
+// a pure function of its source. So this queue holds, for each bisected box,
+// only that box's components, contiguously: when it reaches the front, the
+// box is bisected again into exactly the two halves the spec queued, which
+// are taken in turn (first half, then second half) into the spec's "current
+// box". Boxes leave in the order they entered, so the queue is always the rest
+// of one level (boxes made by k bisections) followed by the beginning of the
+// next, kept as two arrays. Classification, the boxes painted and their
+// order are the spec's. The queue needs no allocation per box and about a
+// sixth of the list's memory (which matters: fresh pages are what a large
+// paving spends its time on otherwise), and it is released when the call
+// ends, normally or by an exception.
+void PaveQueue(const box& initial, double precision, const PaintSink& sink)
+{
+    const std::size_t dim = initial.dim > 0 ? static_cast<std::size_t>(initial.dim) : 0;
+    box current(initial);     // the spec's current box
+    box secondHalf(initial);  // the second half of the box at the front, until its turn
+    box first(initial);       // halves of a bisection of the current box
+    box second(initial);
+    box parent(initial);      // a bisected box taken from the queue
+    PavingCaches caches;
+    std::vector<StoredInterval> level; // bisected boxes whose halves are at the front
+    std::vector<StoredInterval> next;  // bisected boxes whose halves are at the back
+
+    // Classifies the current box: paints it, or bisects it, paints both
+    // halves and queues them (as their source).
+    const auto classify = [&]() {
+        const tribool verdict = Verdict(current, caches);
+        const double w = max_width(current);
+        if (verdict != tribool() || Narrow(current, w, precision)) {
+            sink.Paint(current, FinalRow(verdict));
+            return;
+        }
+        bisect(current, first, second);
+        sink.Bisected();
+        Store(next, current);
+        sink.Paint(first, srHalf);
+        sink.Paint(second, srHalf);
+    };
+
+    classify(); // the initial box, alone at level 0
+    while (!next.empty()) {
+        level.swap(next);
+        next.clear();
+        // Each bisected box yields at most two bisected halves.
+        next.reserve(2 * level.size());
+        for (std::size_t at = 0; at < level.size(); at += dim) {
+            Load(parent, level, at);
+            // The two halves the spec queued; the first goes straight into
+            // the current box.
+            bisect(parent, current, secondHalf);
+            classify();
+            current = secondHalf;
+            classify();
+        }
+    }
+}
+
+// Boxes for the two halves made at each depth of the recursion, kept for the
+// whole call so that a bisection reuses the arrays of the previous one.
+class HalfPool {
+public:
+    PavingCaches caches; // shared by the whole recursion
+
+    box& At(std::size_t index, const box& like)
+    {
+        while (boxes_.size() <= index)
+            boxes_.push_back(std::make_unique<box>(like));
+        return *boxes_[index];
+    }
+
+private:
+    std::vector<std::unique_ptr<box>> boxes_;
+};
+
+// Depth first (SiviaRecursive's algorithm).
+void PaveRecursive(const box& X, double precision, const PaintSink& sink, HalfPool& pool, std::size_t depth)
+{
+    const double w = max_width(X);
+    if (Narrow(X, w, precision)) {
+        sink.Paint(X, FinalRow(Verdict(X, pool.caches)));
+        return;
+    }
+    const tribool verdict = Verdict(X, pool.caches);
+    if (verdict != tribool()) {
+        sink.Paint(X, FinalRow(verdict));
+        return;
+    }
+    box& first = pool.At(2 * depth, X);
+    box& second = pool.At(2 * depth + 1, X);
+    bisect(X, first, second);
+    sink.Bisected();
+    sink.Paint(first, srHalf);
+    sink.Paint(second, srHalf);
+    PaveRecursive(first, precision, sink, pool, depth + 1);
+    PaveRecursive(second, precision, sink, pool, depth + 1);
+}
+
+void PaveRecursive(const box& X, double precision, const PaintSink& sink)
+{
+    HalfPool pool;
+    PaveRecursive(X, precision, sink, pool, 0);
+}
+
+// Runs the mode's variant; any other mode does nothing.
+void Pave(const box& X, int mode, double precision, const PaintSink& sink)
+{
+    if (mode == kSiviaRecursive) {
+        PaveRecursive(X, precision, sink);
+    } else if (mode == kSiviaQueue) {
+        const box copy(X); // the queue variant works on its own copy
+        PaveQueue(copy, precision, sink);
+    }
+}
+
+} // namespace
+
+tribool RobotTest(box& b)
+{
+    return Verdict(b);
+}
+
+SiviaColours SiviaRowColours(SiviaRow row)
+{
+    switch (row) {
+    case srFeasible: return {clRed, clPurple};
+    case srInfeasible: return {clBlue, clOlive};
+    case srUndecided: return {clYellow, clPurple};
+    case srHalf: break;
+    }
+    return {clWhite, clOlive};
+}
+
+void SiviaRecursive(box& X, double precision)
+{
+    PaintSink sink;
+    sink.draw = true;
+    PaveRecursive(X, precision, sink);
+}
+
+void SiviaQueue(box X, double precision)
+{
+    PaintSink sink;
+    sink.draw = true;
+    PaveQueue(X, precision, sink);
+}
+
+void Sivia(repere& frame, box& X, int mode, double precision)
+{
+    pavingFrame = frame;
+    if (mode == kSiviaRecursive)
+        SiviaRecursive(X, precision);
+    else if (mode == kSiviaQueue)
+        SiviaQueue(X, precision);
+}
+
+void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats)
+{
+    if (!stats) {
+        Sivia(frame, X, mode, precision);
+        return;
+    }
+    pavingFrame = frame;
+    *stats = SiviaStats{};
+    PaintSink sink;
+    sink.draw = true;
+    sink.stats = stats;
+    Pave(X, mode, precision, sink);
+}
+
+void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer)
+{
+    if (stats)
+        *stats = SiviaStats{};
+    PaintSink sink;
+    sink.stats = stats;
+    sink.observer = observer;
+    Pave(X, mode, precision, sink);
+}

@@ -1,0 +1,101 @@
+// The robot constraint test and the SIVIA paver (spec Parts 2.2, 2.3).
+//
+// `RobotTest` classifies a box of joint-angle configurations against the
+// ceiling of the main window (`Form1->ceiling`). `Sivia` paves a box: boxes
+// proved feasible are painted red, infeasible blue, undecided ones are
+// bisected until narrower than the precision and then painted yellow. Every
+// paint goes through the unit's frame `pavingFrame`.
+//
+// Besides the spec's entry points, the unit offers ways to observe a paving
+// without reading pixels: counts and areas (`SiviaStats`), and the sequence
+// of paints itself (`SiviaObserver`). They classify, bisect and order boxes
+// exactly as the spec's entry points do.
+#pragma once
+
+#include "Repere.h"
+#include "box.h"
+#include "interval.h"
+
+// ---- Unit state (static storage, constant-initialised) ----------------------
+
+// The frame of the latest `Sivia` call; every paint of the paver uses it.
+extern repere pavingFrame;
+// The half-lines [-100000, 0] and [0, 100000] of the robot test.
+extern const interval NonPositive;
+extern const interval NonNegative;
+
+// ---- Robot test ----------------------------------------------------------------
+
+// true: both link ends at or below `Form1->ceiling` and the first angle
+// non-negative over the whole box; false: one of these fails everywhere in
+// it; indeterminate otherwise. b[1] is the first angle, b[2] the second.
+tribool RobotTest(box& b);
+
+// ---- Paver -----------------------------------------------------------------------
+
+// Paving modes: depth first by recursion, breadth first from a FIFO queue.
+constexpr int kSiviaRecursive = 0;
+constexpr int kSiviaQueue = 1;
+
+// The rows of the paver's colour table.
+enum SiviaRow {
+    srFeasible,   // verdict true: clRed brush, clPurple pen
+    srInfeasible, // verdict false: clBlue brush, clOlive pen
+    srUndecided,  // indeterminate and narrow: clYellow brush, clPurple pen
+    srHalf,       // half just produced by a bisection: clWhite brush, clOlive pen
+};
+struct SiviaColours {
+    TColor brush;
+    TColor pen;
+};
+SiviaColours SiviaRowColours(SiviaRow row);
+
+// Copies `frame` into `pavingFrame`; then mode 0 runs SiviaRecursive on `X`,
+// mode 1 runs SiviaQueue on a copy of `X`, any other mode does nothing more.
+// `X` is not changed; the image is not cleared first.
+//
+// Precision: a box is narrow when its width is below the precision (a NaN
+// width counts as narrow). Beyond the spec, so that every call ends:
+//  - a precision that is not a positive number (zero, negative, NaN) makes
+//    every box narrow: the initial box is classified and painted once;
+//  - a box whose widest component has no double strictly between its bounds
+//    and its midpoint (it cannot shrink by bisection: adjacent doubles, or
+//    bounds so large that the midpoint overflows) counts as narrow.
+// Neither rule changes anything for a positive precision above the spacing
+// of doubles at the box's bounds, such as the update's 0.05.
+void Sivia(repere& frame, box& X, int mode, double precision);
+
+// Depth-first paving of `X` (not changed), painting through pavingFrame.
+void SiviaRecursive(box& X, double precision);
+// Breadth-first paving of its own copy of `X`, painting through pavingFrame.
+void SiviaQueue(box X, double precision);
+
+// What a paving did: numbers of boxes painted in each final row, number of
+// bisections (each paints two halves in the half row), and the summed areas
+// width(b[1]) * width(b[2]) of the boxes of each final row.
+struct SiviaStats {
+    long long red = 0;
+    long long blue = 0;
+    long long yellow = 0;
+    long long bisections = 0;
+    double redArea = 0.0;
+    double blueArea = 0.0;
+    double yellowArea = 0.0;
+};
+
+// As the four-argument Sivia (same paints in the same order); when `stats`
+// is not null it is reset and then filled. With a null `stats` this is the
+// four-argument entry.
+void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats);
+
+// Receives, in painting order, every box the paver would paint and its row.
+class SiviaObserver {
+public:
+    virtual ~SiviaObserver() = default;
+    virtual void Paint(const box& b, SiviaRow row) = 0;
+};
+
+// Classifies and bisects as Sivia does, without painting and without
+// touching pavingFrame: `stats` (when not null) is reset and filled, and
+// `observer` (when not null) receives each paint. Mode as for Sivia.
+void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer);

@@ -1,0 +1,44 @@
+// The main window that the robot test reads `ceiling` from, created once per
+// test program without a display, and helpers shared by the paver tests.
+#pragma once
+
+#include "Sivia.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <vector>
+
+constexpr double kTestPi = std::numbers::pi; // the double 3.141592653589793
+
+// Sets Form1->ceiling; Form1 exists for the whole test program.
+void SetCeiling(double ceiling);
+
+// A box of dimension 2 with the two given components.
+box MakeBox(double lo1, double hi1, double lo2, double hi2);
+// [-pi, pi] x [-pi, pi].
+box Domain();
+
+// An interval's fields as they are (a plain record: copying it never
+// normalises, unlike copy construction of `interval`).
+struct RawInterval {
+    double lo, hi;
+    bool proper, empty;
+};
+RawInterval Raw(const interval& x);
+
+// One paint of the paver: the box's fields and its row.
+struct Painted {
+    RawInterval c1, c2;
+    bool empty;
+    SiviaRow row;
+    bool operator==(const Painted& o) const;
+};
+
+// Records every paint, in order.
+class Recorder : public SiviaObserver {
+public:
+    void Paint(const box& b, SiviaRow row) override;
+    std::vector<Painted> paints;
+};

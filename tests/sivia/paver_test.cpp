@@ -1,0 +1,490 @@
+// The SIVIA paver (spec Part 2.3): order and colours of the paints against a
+// reference written straight from the spec (a std::list queue and plain
+// recursion), counts, the two modes, the precision rules, the frame, pixels.
+#include "form_fixture.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <list>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr double kPrecision = 0.05;
+constexpr int kSide = 360;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// ---- Reference: the spec's algorithms, literally ------------------------------
+
+SiviaRow FinalRow(const tribool& v)
+{
+    if (v == tribool(true))
+        return srFeasible;
+    if (v == tribool(false))
+        return srInfeasible;
+    return srUndecided;
+}
+
+bool SpecNarrow(double w, double precision)
+{
+    return !(w >= precision);
+}
+
+void ReferenceQueue(box X, double precision, SiviaObserver& out)
+{
+    std::list<box> queue;
+    queue.push_back(X);
+    box current(2, true);
+    while (!queue.empty()) {
+        current = queue.front();
+        queue.pop_front();
+        const tribool verdict = RobotTest(current);
+        const double w = max_width(current);
+        if (verdict == tribool(true)) {
+            out.Paint(current, srFeasible);
+        } else if (verdict == tribool(false)) {
+            out.Paint(current, srInfeasible);
+        } else if (SpecNarrow(w, precision)) {
+            out.Paint(current, srUndecided);
+        } else {
+            box first(2, true), second(2, true);
+            bisect(current, first, second);
+            queue.push_back(first);
+            out.Paint(first, srHalf);
+            queue.push_back(second);
+            out.Paint(second, srHalf);
+        }
+    }
+}
+
+void ReferenceRecursive(box& X, double precision, SiviaObserver& out)
+{
+    const double w = max_width(X);
+    if (SpecNarrow(w, precision)) {
+        out.Paint(X, FinalRow(RobotTest(X)));
+        return;
+    }
+    const tribool verdict = RobotTest(X);
+    if (verdict != tribool()) {
+        out.Paint(X, FinalRow(verdict));
+        return;
+    }
+    box first(2, true), second(2, true);
+    bisect(X, first, second);
+    out.Paint(first, srHalf);
+    out.Paint(second, srHalf);
+    ReferenceRecursive(first, precision, out);
+    ReferenceRecursive(second, precision, out);
+}
+
+std::vector<Painted> Pave(box X, int mode, double precision, SiviaStats* stats = nullptr)
+{
+    Recorder r;
+    SiviaPave(X, mode, precision, stats, &r);
+    return r.paints;
+}
+
+std::vector<Painted> Finals(const std::vector<Painted>& paints)
+{
+    std::vector<Painted> out;
+    for (const auto& p : paints)
+        if (p.row != srHalf)
+            out.push_back(p);
+    return out;
+}
+
+// Orders paints by their fields, to compare the two modes as sets.
+struct PaintedLess {
+    bool operator()(const Painted& a, const Painted& b) const
+    {
+        const double ka[] = {a.c1.lo, a.c1.hi, a.c2.lo, a.c2.hi};
+        const double kb[] = {b.c1.lo, b.c1.hi, b.c2.lo, b.c2.hi};
+        for (int i = 0; i < 4; ++i)
+            if (ka[i] != kb[i])
+                return ka[i] < kb[i];
+        return a.row < b.row;
+    }
+};
+
+// ---- Order and colours ----------------------------------------------------------
+
+TEST(SiviaOrder, QueueEqualsTheSpecAlgorithm)
+{
+    for (double ceiling : {2.3, 0.5, -0.1, 1.1, 3.500000000000001}) {
+        SetCeiling(ceiling);
+        Recorder expected;
+        ReferenceQueue(Domain(), kPrecision, expected);
+        const std::vector<Painted> got = Pave(Domain(), kSiviaQueue, kPrecision);
+        ASSERT_EQ(got.size(), expected.paints.size()) << ceiling;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i << " at ceiling " << ceiling;
+    }
+}
+
+TEST(SiviaOrder, FinePavingEqualsTheSpecAlgorithm)
+{
+    // Many more distinct bounds than the paver's sine cache has slots.
+    SetCeiling(2.3);
+    Recorder expected;
+    ReferenceQueue(Domain(), 0.002, expected);
+    const std::vector<Painted> got = Pave(Domain(), kSiviaQueue, 0.002);
+    ASSERT_EQ(got.size(), expected.paints.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i;
+}
+
+TEST(SiviaOrder, RecursionEqualsTheSpecAlgorithm)
+{
+    for (double ceiling : {2.3, 0.5, -0.1, 1.1, 3.500000000000001}) {
+        SetCeiling(ceiling);
+        Recorder expected;
+        box d = Domain();
+        ReferenceRecursive(d, kPrecision, expected);
+        const std::vector<Painted> got = Pave(Domain(), kSiviaRecursive, kPrecision);
+        ASSERT_EQ(got.size(), expected.paints.size()) << ceiling;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i << " at ceiling " << ceiling;
+    }
+}
+
+TEST(SiviaOrder, BothModesPaintTheSameBoxesInTheSameColours)
+{
+    for (double ceiling : {2.3, 0.7}) {
+        SetCeiling(ceiling);
+        const auto a = Pave(Domain(), kSiviaRecursive, kPrecision);
+        const auto b = Pave(Domain(), kSiviaQueue, kPrecision);
+        ASSERT_EQ(a.size(), b.size());
+        std::multiset<Painted, PaintedLess> sa(a.begin(), a.end()), sb(b.begin(), b.end());
+        EXPECT_TRUE(std::equal(sa.begin(), sa.end(), sb.begin(), sb.end()));
+        EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), b.end())); // the orders differ
+    }
+}
+
+TEST(SiviaOrder, QueuePaintsLevelByLevel)
+{
+    SetCeiling(2.3);
+    const auto paints = Pave(Domain(), kSiviaQueue, kPrecision);
+    // Depth of a box: how many bisections made it, from its area.
+    const double whole = 4 * kTestPi * kTestPi;
+    int last = 0;
+    for (const auto& p : paints) {
+        const double area = (p.c1.hi - p.c1.lo) * (p.c2.hi - p.c2.lo);
+        const int depth = static_cast<int>(std::lround(std::log2(whole / area)));
+        // Halves are painted when their parent is classified, one level early.
+        const int classified = p.row == srHalf ? depth - 1 : depth;
+        EXPECT_GE(classified, last);
+        last = classified;
+    }
+}
+
+TEST(SiviaColours, Table)
+{
+    const SiviaColours t = SiviaRowColours(srFeasible);
+    EXPECT_EQ(t.brush, 0x0000FF);
+    EXPECT_EQ(t.pen, 0x800080);
+    const SiviaColours f = SiviaRowColours(srInfeasible);
+    EXPECT_EQ(f.brush, 0xFF0000);
+    EXPECT_EQ(f.pen, 0x008080);
+    const SiviaColours u = SiviaRowColours(srUndecided);
+    EXPECT_EQ(u.brush, 0x00FFFF);
+    EXPECT_EQ(u.pen, 0x800080);
+    const SiviaColours h = SiviaRowColours(srHalf);
+    EXPECT_EQ(h.brush, 0xFFFFFF);
+    EXPECT_EQ(h.pen, 0x008080);
+}
+
+// ---- Counts and shapes -----------------------------------------------------------
+
+TEST(SiviaCounts, UpdateAtCeiling23)
+{
+    SetCeiling(2.3);
+    for (int mode : {kSiviaRecursive, kSiviaQueue}) {
+        SiviaStats s;
+        const auto paints = Pave(Domain(), mode, kPrecision, &s);
+        EXPECT_EQ(s.red, 185);
+        EXPECT_EQ(s.blue, 350);
+        EXPECT_EQ(s.yellow, 426);
+        EXPECT_EQ(s.bisections, 960);
+        EXPECT_EQ(paints.size(), static_cast<std::size_t>(185 + 350 + 426 + 2 * 960));
+        EXPECT_NEAR(s.redArea + s.blueArea + s.yellowArea, 4 * kTestPi * kTestPi, 1e-9);
+    }
+}
+
+TEST(SiviaCounts, FinestBoxesAreSquaresOfSide2PiOver128)
+{
+    SetCeiling(2.3);
+    const double finest = 2 * kTestPi / 128;
+    for (const auto& p : Finals(Pave(Domain(), kSiviaQueue, kPrecision))) {
+        const double w1 = p.c1.hi - p.c1.lo, w2 = p.c2.hi - p.c2.lo;
+        EXPECT_GE(w1, finest * (1 - 1e-12));
+        EXPECT_GE(w2, finest * (1 - 1e-12));
+        if (p.row == srUndecided) {
+            EXPECT_NEAR(w1, finest, 1e-12);
+            EXPECT_NEAR(w2, finest, 1e-12);
+        }
+    }
+}
+
+TEST(SiviaCounts, AboveTheReach)
+{
+    SetCeiling(3.500000000000001);
+    const double finest = 2 * kTestPi / 128;
+    SiviaStats s;
+    const auto paints = Finals(Pave(Domain(), kSiviaQueue, kPrecision, &s));
+    EXPECT_EQ(s.red, 1);
+    EXPECT_EQ(s.yellow, 128);
+    for (const auto& p : paints) {
+        switch (p.row) {
+        case srFeasible: // the half with a non-negative first angle, in one box
+            EXPECT_EQ(p.c1.lo, 0.0);
+            EXPECT_EQ(p.c1.hi, kTestPi);
+            EXPECT_EQ(p.c2.lo, -kTestPi);
+            EXPECT_EQ(p.c2.hi, kTestPi);
+            break;
+        case srUndecided: // the column [-pi/64, 0]
+            EXPECT_NEAR(p.c1.lo, -kTestPi / 64, 1e-15);
+            EXPECT_EQ(p.c1.hi, 0.0);
+            EXPECT_NEAR(p.c2.hi - p.c2.lo, finest, 1e-12);
+            break;
+        case srInfeasible:
+            EXPECT_LE(p.c1.hi, -kTestPi / 64 + 1e-15);
+            break;
+        case srHalf:
+            break;
+        }
+    }
+}
+
+TEST(SiviaCounts, InitialBoxTrueOrFalseIsPaintedOnce)
+{
+    SetCeiling(2.3);
+    for (int mode : {kSiviaRecursive, kSiviaQueue}) {
+        auto t = Pave(MakeBox(0.1, 0.2, 0.0, 0.1), mode, kPrecision);
+        ASSERT_EQ(t.size(), 1u);
+        EXPECT_EQ(t[0].row, srFeasible);
+        auto f = Pave(MakeBox(-1, -0.5, -3, 3), mode, kPrecision);
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_EQ(f[0].row, srInfeasible);
+    }
+}
+
+// ---- Precision --------------------------------------------------------------------
+
+TEST(SiviaPrecision, WidthEqualToThePrecisionIsBisected)
+{
+    SetCeiling(100); // only the first angle decides: [-0.5, 0.5] is indeterminate
+    for (int mode : {kSiviaRecursive, kSiviaQueue}) {
+        const auto equal = Pave(MakeBox(-0.5, 0.5, 0.0, 1.0), mode, 1.0);
+        ASSERT_GE(equal.size(), 3u);
+        EXPECT_EQ(equal[0].row, srHalf);
+        EXPECT_EQ(equal[1].row, srHalf);
+        const auto below = Pave(MakeBox(-0.5, 0.5, 0.0, 1.0), mode, std::nextafter(1.0, 2.0));
+        ASSERT_EQ(below.size(), 1u);
+        EXPECT_EQ(below[0].row, srUndecided);
+    }
+}
+
+TEST(SiviaPrecision, NotAPositiveNumberPaintsTheInitialBoxOnce)
+{
+    SetCeiling(2.3);
+    for (double precision : {0.0, -0.0, -1.0, -kInf, kNaN, kInf})
+        for (int mode : {kSiviaRecursive, kSiviaQueue}) {
+            SiviaStats s;
+            const auto paints = Pave(Domain(), mode, precision, &s);
+            ASSERT_EQ(paints.size(), 1u) << precision;
+            EXPECT_EQ(paints[0].row, srUndecided);
+            EXPECT_EQ(s.yellow, 1);
+            EXPECT_EQ(s.bisections, 0);
+        }
+}
+
+TEST(SiviaPrecision, BelowTheSpacingOfDoublesEnds)
+{
+    SetCeiling(100);
+    const double d = std::numeric_limits<double>::denorm_min();
+    for (int mode : {kSiviaRecursive, kSiviaQueue}) {
+        // Adjacent doubles: no double lies between, so no bisection.
+        auto one = Pave(MakeBox(-d, 0.0, 0.0, d), mode, d);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].row, srUndecided);
+        // One split is still possible, then the touching half cannot shrink.
+        auto two = Pave(MakeBox(-2 * d, 0.0, 0.0, d), mode, d);
+        ASSERT_EQ(two.size(), 4u);
+        EXPECT_EQ(two[0].row, srHalf);
+        EXPECT_EQ(two[1].row, srHalf);
+        EXPECT_EQ(two[2].row, srInfeasible);
+        EXPECT_EQ(two[3].row, srUndecided);
+        // Around 1: the spacing is 2.2e-16; a precision far below it.
+        const double u = std::nextafter(1.0, 2.0);
+        box near1 = MakeBox(-(u - 1.0), 0.0, 1.0, u);
+        auto three = Pave(near1, mode, 1e-300);
+        EXPECT_LE(three.size(), 4u);
+    }
+}
+
+TEST(SiviaPrecision, InfiniteBoundsEnd)
+{
+    SetCeiling(2.3);
+    for (int mode : {kSiviaRecursive, kSiviaQueue}) {
+        const auto paints = Pave(MakeBox(-kInf, kInf, 0.0, 1.0), mode, kPrecision);
+        ASSERT_EQ(paints.size(), 1u);
+        EXPECT_EQ(paints[0].row, srUndecided);
+        const auto half = Pave(MakeBox(0.0, kInf, -1.0, 1.0), mode, kPrecision);
+        ASSERT_FALSE(half.empty());
+    }
+}
+
+TEST(SiviaPrecision, FinePavingIsQuickAndAgrees)
+{
+    SetCeiling(2.3);
+    SiviaStats q, r;
+    const auto t0 = std::chrono::steady_clock::now();
+    Pave(Domain(), kSiviaQueue, 0.002, &q);
+    Pave(Domain(), kSiviaRecursive, 0.002, &r);
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(q.red + q.blue + q.yellow + q.bisections, 66199);
+    EXPECT_EQ(q.red, r.red);
+    EXPECT_EQ(q.blue, r.blue);
+    EXPECT_EQ(q.yellow, r.yellow);
+    EXPECT_EQ(q.bisections, r.bisections);
+    EXPECT_LT(elapsed, std::chrono::seconds(5)); // generous: sanitizer builds too
+}
+
+// ---- Entry, frame and pixels ------------------------------------------------------
+
+class SiviaImage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetCeiling(2.3);
+        image.SetBounds(0, 0, kSide, kSide);
+        frame = repere(&image, -kTestPi, kTestPi, -kTestPi, kTestPi);
+        Clear();
+    }
+    // The update's clearing: the domain painted white.
+    void Clear()
+    {
+        box d = Domain();
+        frame.DrawBox(d, clWhite, clWhite, bsSolid);
+    }
+    std::vector<TColor> Pixels()
+    {
+        std::vector<TColor> out;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                out.push_back(image.Canvas()->Pixels(x, y));
+        return out;
+    }
+    TImage image{nullptr};
+    repere frame;
+};
+
+TEST_F(SiviaImage, OtherModesPaintNothingButReplaceTheFrame)
+{
+    TImage other(nullptr);
+    pavingFrame = repere(&other, 0, 1, 0, 1);
+    const auto before = Pixels();
+    box d = Domain();
+    repere f(&image, -1, 2, -3, 4);
+    Sivia(f, d, 2, kPrecision);
+    EXPECT_EQ(Pixels(), before);
+    EXPECT_EQ(pavingFrame.image, &image);
+    EXPECT_EQ(inf(pavingFrame.xRange), -1.0);
+    EXPECT_EQ(sup(pavingFrame.xRange), 2.0);
+    EXPECT_EQ(inf(pavingFrame.yRange), -3.0);
+    EXPECT_EQ(sup(pavingFrame.yRange), 4.0);
+    SiviaStats s;
+    s.red = 99;
+    Sivia(f, d, -1, kPrecision, &s);
+    EXPECT_EQ(s.red, 0);
+    EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(SiviaImage, KeepsTheLatestFrameAndLeavesTheBox)
+{
+    box d = Domain();
+    d.marks[0] = tribool(false);
+    Sivia(frame, d, kSiviaQueue, kPrecision);
+    EXPECT_EQ(pavingFrame.image, &image);
+    EXPECT_EQ(inf(d[1]), -kTestPi);
+    EXPECT_EQ(sup(d[2]), kTestPi);
+    EXPECT_EQ(d.marks[0].code, 1);
+}
+
+TEST_F(SiviaImage, NoWhiteRemainsAndColoursAreThePavingsOnes)
+{
+    box d = Domain();
+    Sivia(frame, d, kSiviaQueue, kPrecision);
+    std::map<TColor, int> histogram;
+    for (TColor c : Pixels())
+        ++histogram[c];
+    EXPECT_EQ(histogram.count(clWhite), 0u);
+    for (const auto& [colour, n] : histogram)
+        EXPECT_TRUE(colour == clRed || colour == clBlue || colour == clYellow || colour == clPurple || colour == clOlive)
+            << std::hex << colour;
+}
+
+TEST_F(SiviaImage, ModesDifferOnlyOnSharedLines)
+{
+    box d = Domain();
+    Sivia(frame, d, kSiviaQueue, kPrecision);
+    const auto queue = Pixels();
+    Clear();
+    Sivia(frame, d, kSiviaRecursive, kPrecision);
+    const auto recursive = Pixels();
+
+    // Pixels on the outline of some final box: the lines neighbours share.
+    std::vector<bool> outline(kSide * kSide, false);
+    for (const auto& p : Finals(Pave(Domain(), kSiviaQueue, kPrecision))) {
+        box b = MakeBox(p.c1.lo, p.c1.hi, p.c2.lo, p.c2.hi);
+        const RepereCorners c = RepereMap(frame, b, kSide, kSide);
+        const int left = std::min(c.X1, c.X2), right = std::max(c.X1, c.X2) - 1;
+        const int top = std::min(c.Y1, c.Y2), bottom = std::max(c.Y1, c.Y2) - 1;
+        for (int y = std::max(top, 0); y <= std::min(bottom, kSide - 1); ++y)
+            for (int x = std::max(left, 0); x <= std::min(right, kSide - 1); ++x)
+                if (x == left || x == right || y == top || y == bottom)
+                    outline[static_cast<std::size_t>(y * kSide + x)] = true;
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        if (queue[i] != recursive[i]) {
+            ++differing;
+            ASSERT_TRUE(outline[i]) << "pixel " << i % kSide << "," << i / kSide;
+        }
+    EXPECT_GT(differing, 0);
+}
+
+TEST_F(SiviaImage, StatsOverloadPaintsLikeTheEntry)
+{
+    box d = Domain();
+    Sivia(frame, d, kSiviaQueue, kPrecision);
+    const auto plain = Pixels();
+    Clear();
+    SiviaStats s;
+    Sivia(frame, d, kSiviaQueue, kPrecision, &s);
+    EXPECT_EQ(Pixels(), plain);
+    EXPECT_EQ(s.red, 185);
+    EXPECT_EQ(s.blue, 350);
+    EXPECT_EQ(s.yellow, 426);
+}
+
+TEST_F(SiviaImage, SpecEntriesPaintThroughThePavingFrame)
+{
+    box d = Domain();
+    Sivia(frame, d, kSiviaQueue, kPrecision);
+    const auto viaSivia = Pixels();
+    Clear();
+    SiviaQueue(d, kPrecision); // pavingFrame still holds `frame`
+    EXPECT_EQ(Pixels(), viaSivia);
+    Clear();
+    Sivia(frame, d, kSiviaRecursive, kPrecision);
+    const auto viaRecursive = Pixels();
+    Clear();
+    SiviaRecursive(d, kPrecision);
+    EXPECT_EQ(Pixels(), viaRecursive);
+}
+
+} // namespace

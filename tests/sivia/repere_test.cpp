@@ -1,0 +1,182 @@
+// The plot frame (spec Part 2.1): corner mapping with single-precision
+// coefficients and truncation, canvas state, empty boxes, pixels.
+#include "form_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kSide = 360;
+
+TEST(RepereConstruct, RangesAndImage)
+{
+    TImage image(nullptr);
+    const repere f(&image, kTestPi, -kTestPi, 1.0, -2.0);
+    EXPECT_EQ(f.image, &image);
+    EXPECT_EQ(inf(f.xRange), -kTestPi);
+    EXPECT_EQ(sup(f.xRange), kTestPi);
+    EXPECT_EQ(inf(f.yRange), -2.0);
+    EXPECT_EQ(sup(f.yRange), 1.0);
+    EXPECT_TRUE(f.xRange.proper);
+
+    const repere d;
+    EXPECT_EQ(d.image, nullptr);
+    EXPECT_EQ(inf(d.xRange), 0.0);
+    EXPECT_EQ(d.xRange.hi, -999.0);
+    EXPECT_FALSE(d.yRange.proper);
+}
+
+struct CornerCase {
+    double lo1, hi1, lo2, hi2;
+    int X1, Y1, X2, Y2;
+};
+
+TEST(RepereMapping, SpecCorners)
+{
+    const repere f(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
+    const double h = kTestPi / 2;
+    const CornerCase cases[] = {
+        {-kTestPi, kTestPi, -kTestPi, kTestPi, 0, 360, 361, -1},
+        {0, h, 0, h, 180, 180, 271, 88},
+        {-h, 0, -h, 0, 89, 270, 181, 179},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo1 << " " << c.hi1);
+        const RepereCorners r = RepereMap(f, MakeBox(c.lo1, c.hi1, c.lo2, c.hi2), kSide, kSide);
+        EXPECT_EQ(r.X1, c.X1);
+        EXPECT_EQ(r.Y1, c.Y1);
+        EXPECT_EQ(r.X2, c.X2);
+        EXPECT_EQ(r.Y2, c.Y2);
+    }
+}
+
+TEST(RepereMapping, SinglePrecisionCoefficientsMatter)
+{
+    // The spec's coefficients for 360 / 2pi in single precision.
+    const float sx = static_cast<float>(360.0 / (2 * kTestPi));
+    EXPECT_EQ(static_cast<double>(sx), 57.295780181884766);
+    EXPECT_EQ(static_cast<float>(-sx * -kTestPi), 180.0f);
+    // With double coefficients the left edge of [-pi/2, 0] would be column 90.
+    const double dsx = 360.0 / (2 * kTestPi);
+    const double dox = -dsx * -kTestPi;
+    EXPECT_EQ(static_cast<int>(dsx * (-kTestPi / 2) + dox), 90);
+    const repere f(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
+    EXPECT_EQ(RepereMap(f, MakeBox(-kTestPi / 2, 0, -kTestPi / 2, 0), kSide, kSide).X1, 89);
+}
+
+TEST(RepereMapping, ReversedBoundsGiveTheSameFrame)
+{
+    const repere a(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
+    const repere b(nullptr, kTestPi, -kTestPi, kTestPi, -kTestPi);
+    for (double lo : {-3.0, -1.0, 0.0, 0.5})
+        for (double hi : {0.7, 1.0, 3.0}) {
+            const box x = MakeBox(lo, hi, lo, hi);
+            const RepereCorners ra = RepereMap(a, x, kSide, kSide);
+            const RepereCorners rb = RepereMap(b, x, kSide, kSide);
+            EXPECT_EQ(ra.X1, rb.X1);
+            EXPECT_EQ(ra.Y1, rb.Y1);
+            EXPECT_EQ(ra.X2, rb.X2);
+            EXPECT_EQ(ra.Y2, rb.Y2);
+        }
+}
+
+TEST(RepereMapping, NeighboursShareExactlyOneLine)
+{
+    const repere f(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
+    const double m = 0.3;
+    const RepereCorners left = RepereMap(f, MakeBox(-1, m, -1, m), kSide, kSide);
+    const RepereCorners right = RepereMap(f, MakeBox(m, 2, -1, m), kSide, kSide);
+    const RepereCorners above = RepereMap(f, MakeBox(-1, m, m, 2), kSide, kSide);
+    EXPECT_EQ(left.X2 - 1, right.X1); // last column of one is the first of the other
+    EXPECT_EQ(left.Y2, above.Y1 - 1); // top row of one is the bottom row of the other
+}
+
+TEST(RepereMapping, HugeAndNaNBoundsAreDefined)
+{
+    const repere f(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
+    const double inf_ = std::numeric_limits<double>::infinity();
+    const RepereCorners r = RepereMap(f, MakeBox(-inf_, inf_, -1e300, 1e300), kSide, kSide);
+    EXPECT_EQ(r.X1, std::numeric_limits<int>::min());
+    EXPECT_EQ(r.X2, std::numeric_limits<int>::max());
+    EXPECT_EQ(r.Y1, std::numeric_limits<int>::max());
+    EXPECT_EQ(r.Y2, std::numeric_limits<int>::min());
+    box n = MakeBox(0, 1, 0, 1);
+    n[1].lo = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(RepereMap(f, n, kSide, kSide).X1, 0);
+}
+
+class RepereCanvas : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        image.SetBounds(0, 0, kSide, kSide);
+        frame = repere(&image, -kTestPi, kTestPi, -kTestPi, kTestPi);
+        image.Canvas()->Brush()->Color = clWhite;
+        image.Canvas()->Pen()->Color = clWhite;
+        image.Canvas()->Rectangle(0, 0, kSide, kSide);
+    }
+    TImage image{nullptr};
+    repere frame;
+};
+
+TEST_F(RepereCanvas, SetsBrushStyleBrushColourAndPenColour)
+{
+    TCanvas* c = image.Canvas();
+    c->Brush()->Style = bsClear;
+    c->Pen()->Width = 3;
+    const double h = kTestPi / 2;
+    frame.DrawBox(MakeBox(0, h, 0, h), clRed, clPurple, bsSolid);
+    EXPECT_EQ(c->Brush()->Style, bsSolid);
+    EXPECT_EQ(c->Brush()->Color, clRed);
+    EXPECT_EQ(c->Pen()->Color, clPurple);
+    EXPECT_EQ(c->Pen()->Width, 3); // nothing else of the canvas is set
+}
+
+TEST_F(RepereCanvas, PaintsTheMappedRectangle)
+{
+    TCanvas* c = image.Canvas();
+    const double h = kTestPi / 2;
+    // Rectangle(180, 180, 271, 88): columns 180..270, rows 88..179.
+    frame.DrawBox(MakeBox(0, h, 0, h), clRed, clPurple, bsSolid);
+    EXPECT_EQ(c->Pixels(180, 88), clPurple);
+    EXPECT_EQ(c->Pixels(270, 179), clPurple);
+    EXPECT_EQ(c->Pixels(181, 89), clRed);
+    EXPECT_EQ(c->Pixels(269, 178), clRed);
+    EXPECT_EQ(c->Pixels(179, 100), clWhite);
+    EXPECT_EQ(c->Pixels(271, 100), clWhite);
+    EXPECT_EQ(c->Pixels(200, 87), clWhite);
+    EXPECT_EQ(c->Pixels(200, 180), clWhite);
+}
+
+TEST_F(RepereCanvas, EmptyBoxTouchesNothing)
+{
+    TCanvas* c = image.Canvas();
+    c->Brush()->Style = bsClear;
+    c->Brush()->Color = clYellow;
+    c->Pen()->Color = clOlive;
+    box b = Domain();
+    b.empty = true;
+    frame.DrawBox(b, clRed, clPurple, bsSolid);
+    EXPECT_EQ(c->Brush()->Style, bsClear);
+    EXPECT_EQ(c->Brush()->Color, clYellow);
+    EXPECT_EQ(c->Pen()->Color, clOlive);
+    for (int y = 0; y < kSide; y += 7)
+        for (int x = 0; x < kSide; x += 7)
+            ASSERT_EQ(c->Pixels(x, y), clWhite);
+}
+
+TEST_F(RepereCanvas, WholeDomainCoversTheImage)
+{
+    TCanvas* c = image.Canvas();
+    frame.DrawBox(Domain(), clBlue, clOlive, bsSolid);
+    // Rectangle(0, 360, 361, -1): the outline lies outside the image but on
+    // column 0 and row 359.
+    EXPECT_EQ(c->Pixels(0, 100), clOlive);
+    EXPECT_EQ(c->Pixels(100, 359), clOlive);
+    EXPECT_EQ(c->Pixels(359, 100), clBlue);
+    EXPECT_EQ(c->Pixels(100, 0), clBlue);
+    EXPECT_EQ(c->Pixels(180, 180), clBlue);
+}
+
+} // namespace

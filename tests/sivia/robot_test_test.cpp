@@ -1,0 +1,150 @@
+// The robot constraint test (spec Part 2.2): the verdict table of the spec,
+// the closed inclusion tests and the exact shape of the expressions.
+#include "form_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+// The two heights less the ceiling, computed here from the spec's formulas
+// with the interval operations, in the spec's shapes.
+interval E2(const box& b, double ceiling)
+{
+    return ((interval(2.0) * sin(b[1])) + (interval(1.5) * sin(b[2] + b[1]))) - interval(ceiling);
+}
+interval E1(const box& b, double ceiling)
+{
+    return (interval(2.0) * sin(b[1])) - interval(ceiling);
+}
+
+std::uint8_t Verdict(box b, double ceiling)
+{
+    SetCeiling(ceiling);
+    return RobotTest(b).code;
+}
+
+constexpr std::uint8_t T = 0, F = 1, I = 2;
+
+TEST(RobotTestConstants, HalfLines)
+{
+    EXPECT_EQ(inf(NonPositive), -100000.0);
+    EXPECT_EQ(sup(NonPositive), 0.0);
+    EXPECT_EQ(inf(NonNegative), 0.0);
+    EXPECT_EQ(sup(NonNegative), 100000.0);
+    EXPECT_TRUE(NonPositive.proper && NonNegative.proper);
+    EXPECT_FALSE(NonPositive.empty || NonNegative.empty);
+}
+
+TEST(RobotTestVerdict, InitialBoxIsIndeterminate)
+{
+    const box d = Domain();
+    EXPECT_EQ(Verdict(d, 2.3), I);
+    const interval e2 = E2(d, 2.3);
+    EXPECT_NEAR(inf(e2), -5.8, 0.01);
+    EXPECT_NEAR(sup(e2), 1.2, 0.01);
+}
+
+TEST(RobotTestVerdict, NegativeFirstAngleIsFalseWhateverTheCeiling)
+{
+    for (double ceiling : {-10.0, -0.1, 0.0, 0.5, 2.3, 3.6, 1e6})
+        for (const box& b : {MakeBox(-1, -0.5, -3, 3), MakeBox(-kTestPi, -0.01, 0, 0.1), MakeBox(-2, -1.9, -1, 1)})
+            EXPECT_EQ(Verdict(b, ceiling), F) << ceiling;
+}
+
+TEST(RobotTestVerdict, InclusionTestsAreClosed)
+{
+    // Ceiling far above: only verdict 3 matters.
+    EXPECT_EQ(Verdict(MakeBox(0, 0.5, -1, 1), 100), T);
+    EXPECT_EQ(Verdict(MakeBox(-0.5, 0, -1, 1), 100), I); // touches 0: not false
+    // e1 ending exactly at the ceiling counts as at or below it.
+    const box b = MakeBox(0, 0.5, -1.5, -1.0); // sin(x1 + x2) <= 0: e2 <= e1
+    const double ceiling = sup(interval(2.0) * sin(b[1]));
+    EXPECT_EQ(sup(E1(b, ceiling)), 0.0);
+    EXPECT_EQ(Verdict(b, ceiling), T);
+    EXPECT_EQ(Verdict(b, std::nextafter(ceiling, 0.0)), I);
+}
+
+TEST(RobotTestVerdict, SpecBoxAtThreeCeilings)
+{
+    const box b = MakeBox(0.1, 0.2, 0.0, 0.1);
+    EXPECT_EQ(Verdict(b, 2.3), T);
+
+    EXPECT_EQ(Verdict(b, 0.5), I);
+    EXPECT_NEAR(inf(E2(b, 0.5)), -0.151, 5e-4);
+    EXPECT_NEAR(sup(E2(b, 0.5)), 0.341, 5e-4);
+    EXPECT_NEAR(inf(E1(b, 0.5)), -0.300, 5e-4);
+    EXPECT_NEAR(sup(E1(b, 0.5)), -0.103, 5e-4);
+
+    EXPECT_EQ(Verdict(b, 0.3), F);
+    EXPECT_NEAR(inf(E2(b, 0.3)), 0.049, 5e-4);
+    EXPECT_NEAR(sup(E2(b, 0.3)), 0.541, 5e-4);
+    EXPECT_EQ(inside(E1(b, 0.3), NonPositive).code, I); // verdict 2 indeterminate
+}
+
+TEST(RobotTestVerdict, AboveTheReachOnlyTheFirstAngleMatters)
+{
+    for (double ceiling : {3.5000000000000010, 3.6, 10.0})
+        for (double lo1 : {-3.0, -1.0, -0.2, 0.0, 0.3, 2.0})
+            for (double w : {0.05, 0.5, 1.0, 3.0}) {
+                const box b = MakeBox(lo1, lo1 + w, -2.0, -2.0 + w);
+                EXPECT_EQ(Verdict(b, ceiling), inside(b[1], NonNegative).code) << ceiling << " " << lo1 << " " << w;
+            }
+}
+
+TEST(RobotTestVerdict, FollowsTheSpecShapesExactly)
+{
+    // The verdict equals the one built from the spec's expressions on a grid
+    // of boxes, at several ceilings (including boxes near the boundary).
+    for (double ceiling : {-0.1, 0.5, 1.1, 2.3, 3.3})
+        for (int i = -8; i < 8; ++i)
+            for (int j = -8; j < 8; ++j) {
+                const double s = kTestPi / 8;
+                const box b = MakeBox(i * s, (i + 1) * s, j * s, (j + 1) * s);
+                const tribool expected = tri_and(tri_and(inside(E2(b, ceiling), NonPositive), inside(E1(b, ceiling), NonPositive)),
+                                                 inside(b[1], NonNegative));
+                ASSERT_EQ(Verdict(b, ceiling), expected.code) << ceiling << " " << i << " " << j;
+            }
+}
+
+// Every box a paving classifies, at ceilings where each verdict decides.
+TEST(RobotTestVerdict, FollowsTheSpecShapesOnEveryPavedBox)
+{
+    for (double ceiling : {-0.1, 0.3, 0.5, 1.1, 2.3, 2.9, 3.500000000000001}) {
+        SetCeiling(ceiling);
+        Recorder r;
+        box d = Domain();
+        SiviaPave(d, kSiviaQueue, 0.05, nullptr, &r);
+        for (const Painted& p : r.paints) {
+            box b(2, true);
+            b.comp[0] = interval(p.c1.lo, p.c1.hi);
+            b.comp[1] = interval(p.c2.lo, p.c2.hi);
+            const tribool expected = tri_and(tri_and(inside(E2(b, ceiling), NonPositive), inside(E1(b, ceiling), NonPositive)),
+                                             inside(b[1], NonNegative));
+            ASSERT_EQ(RobotTest(b).code, expected.code) << ceiling;
+        }
+    }
+}
+
+TEST(RobotTestVerdict, DoesNotChangeTheBox)
+{
+    box b = MakeBox(0.1, 0.2, 0.0, 0.1);
+    b.marks[1] = tribool(true);
+    SetCeiling(0.5);
+    RobotTest(b);
+    EXPECT_EQ(inf(b[1]), 0.1);
+    EXPECT_EQ(sup(b[1]), 0.2);
+    EXPECT_EQ(inf(b[2]), 0.0);
+    EXPECT_EQ(sup(b[2]), 0.1);
+    EXPECT_EQ(b.marks[1].code, T);
+}
+
+TEST(RobotTestVerdict, ReadsTheCeilingEachTime)
+{
+    box b = MakeBox(0.1, 0.2, 0.0, 0.1);
+    SetCeiling(2.3);
+    EXPECT_EQ(RobotTest(b).code, T);
+    Form1->ceiling = 0.3;
+    EXPECT_EQ(RobotTest(b).code, F);
+}
+
+} // namespace
