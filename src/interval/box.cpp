@@ -1,5 +1,4 @@
-// Boxes (spec Part 1.2): construction, copying, assignment, widest component
-// and bisection.
+// Boxes: construction, copying, assignment, widest component and bisection.
 #include "box.h"
 
 #include <memory>

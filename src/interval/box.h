@@ -1,4 +1,4 @@
-// Boxes: vectors of interval components with bisection (spec Part 1.2).
+// Boxes: vectors of interval components with bisection.
 //
 // A box owns two heap arrays, its four `marks` and its `dim` components, and
 // releases them in its destructor. Components are indexed from 1 and the
@@ -29,13 +29,13 @@ struct box {
 
     // Takes `dim`, `empty` and the components from the source and copies the
     // four marks into this box's own marks array; `spare` stays. Returns
-    // nothing, as the spec's assignment does.
+    // nothing.
     //
-    // The spec takes the source by value (a copy that is released at the end).
-    // Taking it by reference, and keeping the component array when the
-    // dimensions already agree, has the same observable result without the
-    // extra allocations; a new array is obtained before the old one is
-    // released, so a failing allocation leaves this box as it was.
+    // The straightforward form takes the source by value (a copy that is
+    // released at the end). Taking it by reference, and keeping the component
+    // array when the dimensions already agree, has the same observable result
+    // without the extra allocations; a new array is obtained before the old
+    // one is released, so a failing allocation leaves this box as it was.
     void operator=(const box& src);
 
     ~box();

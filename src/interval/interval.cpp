@@ -1,4 +1,4 @@
-// The interval reduction by a period and the interval sine (spec Part 1.1);
+// The interval reduction by a period and the interval sine;
 // the other operations are inline in interval.h. Every comparison is an
 // ordinary double comparison, so a comparison with a NaN is false.
 #include "interval.h"
@@ -15,10 +15,12 @@ constexpr double int32_highest = 2147483647.0;
 
 } // namespace
 
-// The spec converts k = floor(inf(x) / p) to a 32-bit signed integer before
-// multiplying it back by p. That conversion is only defined while k fits, so:
-//  - k within the 32-bit range: converted exactly as the spec says (the
-//    results are the spec's, bit for bit, including the sign of a zero);
+// The reduction converts k = floor(inf(x) / p) to a 32-bit signed integer
+// before multiplying it back by p. That conversion is only defined while k
+// fits, so:
+//  - k within the 32-bit range: converted to 32 bits exactly (the results
+//    are those of the 32-bit reduction, bit for bit, including the sign of
+//    a zero);
 //  - k beyond 32 bits, infinite or NaN (a huge operand, a period that is not
 //    positive, 0 or NaN, or a NaN lower bound): the double k itself is used
 //    as the number of periods. A huge operand is then still reduced close

@@ -1,4 +1,4 @@
-// Closed intervals of doubles and three-valued truth (spec Part 1.1).
+// Closed intervals of doubles and three-valued truth.
 //
 // `interval` is a small value type: a lower bound, an upper bound that only
 // counts while `proper` is set (a point otherwise), and an `empty` flag that
@@ -7,8 +7,8 @@
 //
 // Copy construction and assignment differ on purpose: a copy-constructed
 // interval loses `proper` when its bounds coincide (or compare with nothing),
-// an assigned one keeps its flags exactly as they were. Operations that the
-// spec describes as returning "a copy" use copy construction.
+// an assigned one keeps its flags exactly as they were. Operations whose
+// result is "a copy" of an operand use copy construction.
 #pragma once
 
 #include <cstdint>
@@ -124,7 +124,7 @@ inline interval operator-(const interval& a, const interval& b);
 inline interval operator*(const interval& a, const interval& b);
 
 // `x` shifted by a whole number of periods p so that its lower bound lies in
-// [0, p). Outside the spec's precondition (a period that is not a positive
+// [0, p). Outside the nominal precondition (a period that is not a positive
 // number, or a number of periods beyond 32 bits) the result is still defined:
 // see interval.cpp.
 interval modulo(const interval& x, double p);
@@ -176,13 +176,14 @@ inline tribool tri_and(const tribool& a, const tribool& b)
 
 // ---- Inline arithmetic ------------------------------------------------------------
 //
-// Where the spec says that a result is "a copy" of a value, it is made by
-// copy construction, so equal bounds lose `proper`. Comparisons with a NaN
-// are false, as in plain double arithmetic.
+// Where a result is "a copy" of a value, it is made by copy construction,
+// so equal bounds lose `proper`. Comparisons with a NaN are false, as in
+// plain double arithmetic.
 
 namespace interval_detail {
 
-// The spec's "the result is a copy of v".
+// "The result is a copy of v": copy construction, so equal bounds lose
+// `proper`.
 inline interval copy_of(const interval& v)
 {
     return interval(v);
@@ -245,7 +246,7 @@ inline interval operator*(const interval& a, const interval& b)
     const sign_class ca = interval_detail::classify(L1, U1);
     const sign_class cb = interval_detail::classify(L2, U2);
 
-    // The two products of the spec's table, in the table's order: the
+    // The two products of the sign-case table, in the table's order: the
     // two-bound constructor orders them (and, with a NaN, keeps that order).
     if (ca == sign_class::non_negative) {
         if (cb == sign_class::non_negative)

@@ -1,10 +1,10 @@
-// The plot frame's mapping and painting (spec Part 2.1).
+// The plot frame's mapping and painting.
 //
-// The scale and offset of each axis are rounded to single precision, as the
-// spec fixes: the corners are computed in double from those single-precision
-// coefficients and truncated toward zero. Floating-point contraction is off
-// (a public option of the interval library): every product and sum rounds
-// on its own.
+// The scale and offset of each axis are rounded to single precision on
+// purpose (the pixel corners depend on it): the corners are computed in
+// double from those single-precision coefficients and truncated toward zero.
+// Floating-point contraction is off (a public option of the interval
+// library): every product and sum rounds on its own.
 #include "Repere.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// The plot frame (spec Part 2.1): binds a horizontal and a vertical world
+// The plot frame: binds a horizontal and a vertical world
 // range to an image control and paints boxes of the plane on its canvas.
 // Component 1 of a box is drawn horizontally (growing to the right),
 // component 2 vertically (growing upward).

@@ -1,14 +1,15 @@
-// The robot constraint test (spec Part 2.2) and the SIVIA paver (Part 2.3).
+// The robot constraint test and the SIVIA paver.
 //
 // Both paving variants share one classification rule and differ only in the
 // order in which they visit boxes. Their cores take a `PaintSink` that
-// decides what a paint does: draw through pavingFrame (the spec's entries),
+// decides what a paint does: draw through pavingFrame (the painting entries),
 // count into SiviaStats, or tell an observer.
 //
 // Neither variant allocates per box: the queue keeps the components of its
 // boxes in contiguous arrays, and the recursion reuses one pair of half boxes
 // per depth (see PaveQueue and HalfPool). What is classified, painted and in
-// which order is exactly the spec's.
+// which order is exactly as with a queue of whole boxes and fresh halves for
+// every bisection.
 #include "Sivia.h"
 
 #include "Unit1.h"
@@ -112,28 +113,28 @@ struct PavingCaches {
     FirstLinkMemo firstLink;
 };
 
-// The spec's robot test, on a box that it does not change.
+// The robot test, on a box that it does not change.
 //
-// The spec evaluates, in this order: e2 = (([2] x sin(b[1])) + ([1.5] x
-// sin(b[2] + b[1]))) - [ceiling]; verdict 1 = inside(e2, NonPositive);
-// e1 = ([2] x sin(b[1])) - [ceiling], afresh; verdict 3 = inside(b[1],
-// NonNegative); verdict 2 = inside(e1, NonPositive); and the result
-// tri_and(tri_and(verdict 1, verdict 2), verdict 3). Every one of these
-// operations is a pure function of its operands, so the result is the same,
-// bit for bit, when
+// The test is defined as evaluating, in this order:
+// e2 = (([2] x sin(b[1])) + ([1.5] x sin(b[2] + b[1]))) - [ceiling];
+// verdict 1 = inside(e2, NonPositive); e1 = ([2] x sin(b[1])) - [ceiling],
+// afresh; verdict 3 = inside(b[1], NonNegative); verdict 2 = inside(e1,
+// NonPositive); and the result tri_and(tri_and(verdict 1, verdict 2),
+// verdict 3). Every one of these operations is a pure function of its
+// operands, so the result is the same, bit for bit, when
 //  - [2] x sin(b[1]) is computed once (or taken from the memo) and used in
-//    both e1 and e2: the spec's fresh evaluation gives the very same
-//    interval; likewise one point interval of the ceiling serves both;
+//    both e1 and e2: a fresh evaluation gives the very same interval;
+//    likewise one point interval of the ceiling serves both;
 //  - the evaluation stops at the first false verdict, since tri_and is false
 //    whenever either operand is: verdict 3 needs no sine, verdict 2 only the
 //    sine of b[1].
 // The sines are most of the paver's time; this computes a third of them or
 // fewer, and within a paving most of those come from the caches above.
-// Each expression keeps the spec's exact shape: the constant point interval
+// Each expression keeps its defined shape exactly: the constant point interval
 // is the left operand of each product, the first link's term comes before
 // the second's, the ceiling is subtracted last, and the sine of
 // x1 + x2 is the interval sine of the interval sum b[2] + b[1]. The tests
-// compare the verdict with the spec's literal sequence.
+// compare the verdict with that sequence evaluated literally.
 template <class ScalarSine>
 tribool Verdict(const box& b, FirstLinkMemo& memo, ScalarSine& scalar_sin)
 {
@@ -229,9 +230,9 @@ bool Splittable(const box& b)
     return m > inf(c) && m < sup(c);
 }
 
-// The spec's rule: narrow when the width is below the precision, a NaN width
-// counting as narrow. Added so that every paving ends: a precision that is
-// not a positive number, or a box that bisection cannot shrink, is narrow.
+// A box is narrow when its width is below the precision, a NaN width
+// counting as narrow. So that every paving ends, a precision that is not a
+// positive number, or a box that bisection cannot shrink, is narrow too.
 bool Narrow(const box& b, double w, double precision)
 {
     if (!(w >= precision))
@@ -274,26 +275,27 @@ void Store(std::vector<StoredInterval>& queue, const box& b)
 
 // Breadth first from a first-in first-out queue (SiviaQueue's algorithm).
 //
-// The spec keeps the queue as a std::list of boxes. Every box that enters it
-// is the initial box or a half of a box taken from it, and bisection copies
-// `dim`, `empty` and `marks` from its source: all queued boxes share those
-// with the initial box and differ only in their components. The two halves
-// of a bisection enter the queue one right after the other, and bisection is
-// a pure function of its source. So this queue holds, for each bisected box,
-// only that box's components, contiguously: when it reaches the front, the
-// box is bisected again into exactly the two halves the spec queued, which
-// are taken in turn (first half, then second half) into the spec's "current
-// box". Boxes leave in the order they entered, so the queue is always the rest
-// of one level (boxes made by k bisections) followed by the beginning of the
-// next, kept as two arrays. Classification, the boxes painted and their
-// order are the spec's. The queue needs no allocation per box and about a
-// sixth of the list's memory (which matters: fresh pages are what a large
-// paving spends its time on otherwise), and it is released when the call
-// ends, normally or by an exception.
+// The plain way to keep this queue is a std::list of whole boxes. Every box
+// that enters it is the initial box or a half of a box taken from it, and
+// bisection copies `dim`, `empty` and `marks` from its source: all queued
+// boxes share those with the initial box and differ only in their
+// components. The two halves of a bisection enter the queue one right after
+// the other, and bisection is a pure function of its source. So this queue
+// holds, for each bisected box, only that box's components, contiguously:
+// when it reaches the front, the box is bisected again into exactly the two
+// halves a list of boxes would hold, which are taken in turn (first half,
+// then second half) into the current box. Boxes leave in the order they
+// entered, so the queue is always the rest of one level (boxes made by k
+// bisections) followed by the beginning of the next, kept as two arrays.
+// Classification, the boxes painted and their order are those of the list
+// of boxes. This queue needs no allocation per box and about a sixth of the
+// list's memory (which matters: fresh pages are what a large paving spends
+// its time on otherwise), and it is released when the call ends, normally or
+// by an exception.
 void PaveQueue(const box& initial, double precision, const PaintSink& sink)
 {
     const std::size_t dim = initial.dim > 0 ? static_cast<std::size_t>(initial.dim) : 0;
-    box current(initial);     // the spec's current box
+    box current(initial);     // the box being classified
     box secondHalf(initial);  // the second half of the box at the front, until its turn
     box first(initial);       // halves of a bisection of the current box
     box second(initial);
@@ -326,8 +328,8 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
         next.reserve(2 * level.size());
         for (std::size_t at = 0; at < level.size(); at += dim) {
             Load(parent, level, at);
-            // The two halves the spec queued; the first goes straight into
-            // the current box.
+            // The two halves a list of boxes would hold; the first goes
+            // straight into the current box.
             bisect(parent, current, secondHalf);
             classify();
             current = secondHalf;

@@ -1,4 +1,4 @@
-// The robot constraint test and the SIVIA paver (spec Parts 2.2, 2.3).
+// The robot constraint test and the SIVIA paver.
 //
 // `RobotTest` classifies a box of joint-angle configurations against the
 // ceiling of the main window (`Form1->ceiling`). `Sivia` paves a box: boxes
@@ -6,10 +6,11 @@
 // bisected until narrower than the precision and then painted yellow. Every
 // paint goes through the unit's frame `pavingFrame`.
 //
-// Besides the spec's entry points, the unit offers ways to observe a paving
-// without reading pixels: counts and areas (`SiviaStats`), and the sequence
-// of paints itself (`SiviaObserver`). They classify, bisect and order boxes
-// exactly as the spec's entry points do.
+// Besides its painting entry points (Sivia, SiviaRecursive, SiviaQueue), the
+// unit offers ways to observe a paving without reading pixels: counts and
+// areas (`SiviaStats`), and the sequence of paints itself (`SiviaObserver`).
+// They classify, bisect and order boxes exactly as the painting entry points
+// do.
 #pragma once
 
 #include "Repere.h"
@@ -55,7 +56,7 @@ SiviaColours SiviaRowColours(SiviaRow row);
 // `X` is not changed; the image is not cleared first.
 //
 // Precision: a box is narrow when its width is below the precision (a NaN
-// width counts as narrow). Beyond the spec, so that every call ends:
+// width counts as narrow). Two further rules make every call end:
 //  - a precision that is not a positive number (zero, negative, NaN) makes
 //    every box narrow: the initial box is classified and painted once;
 //  - a box whose widest component has no double strictly between its bounds

@@ -1,4 +1,4 @@
-// Boxes (spec Part 1.2): construction, copy construction, assignment,
+// Boxes: construction, copy construction, assignment,
 // widest component and bisection.
 #include "box.h"
 
@@ -181,7 +181,7 @@ TEST(BoxWidest, Table)
     EXPECT_EQ(max_width(p), 0.0);
 }
 
-TEST(BoxBisect, SpecCases)
+TEST(BoxBisect, ReferenceCases)
 {
     const box whole = Square(-kPi, kPi);
     box first(2, true), second(2, true);

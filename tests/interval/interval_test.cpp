@@ -1,4 +1,4 @@
-// Intervals and three-valued truth (spec Part 1.1): constructors, copy versus
+// Intervals and three-valued truth: constructors, copy versus
 // assignment, accessors, arithmetic tables, modulo, sine, set tests and
 // tri_and, with the NaN and empty-operand rules.
 #include "interval.h"
@@ -241,7 +241,7 @@ struct ProductCase {
     double lo, hi;
 };
 
-TEST(IntervalProduct, SpecTable)
+TEST(IntervalProduct, SignCaseTable)
 {
     const ProductCase cases[] = {
         {interval(1, 2), interval(3, 4), 3, 8},
@@ -316,7 +316,7 @@ TEST(IntervalProduct, EmptyOperandIsCopied)
 
 // ---- Modulo -------------------------------------------------------------------------------
 
-TEST(IntervalModulo, SpecCases)
+TEST(IntervalModulo, ReferenceCases)
 {
     ExpectProper(modulo(interval(1, 2), kTwoPi), 1, 2);
     ExpectProper(modulo(interval(7, 8), kTwoPi), 7 - kTwoPi, 8 - kTwoPi);
@@ -344,14 +344,14 @@ TEST(IntervalModulo, EmptyFlag)
 
 TEST(IntervalModulo, Int32RangeEdges)
 {
-    // k = -2^31 still fits: the spec's conversion.
+    // k = -2^31 still fits: the 32-bit conversion.
     ExpectProper(modulo(interval(-2147483648.0, 0.0), 1.0), 0.0, 2147483648.0);
     ExpectProper(modulo(interval(2147483647.5, 2147483648.0), 1.0), 0.5, 1.0);
 }
 
 TEST(IntervalModulo, BeyondInt32UsesTheDoubleNumberOfPeriods)
 {
-    // Outside the spec's precondition: defined, and still a reduction.
+    // Outside the nominal precondition: defined, and still a reduction.
     ExpectProper(modulo(interval(-2147483649.5, 0.0), 1.0), 0.5, 2147483650.0);
     ExpectProper(modulo(interval(4294967296.25, 4294967297.0), 1.0), 0.25, 1.0);
     const double big = 1e12;
@@ -396,7 +396,7 @@ TEST(IntervalSine, Constants)
     EXPECT_EQ(two_pi, 2 * kPi);
 }
 
-TEST(IntervalSine, SpecCases)
+TEST(IntervalSine, ReferenceCases)
 {
     ExpectProper(sin(interval(0, 7)), -1, 1); // width test
     EXPECT_EQ(width(interval(-kPi, kPi)), kTwoPi);

@@ -1,10 +1,10 @@
 // The panel on a real X server with Mesa's GLX: the order of events at window
-// creation, the context current only inside events, every failure row of
-// Parts 3.1 and 3.2 with its exact text (real failures where this machine can
-// produce them, the window layer's fault switch otherwise), the palette for
-// formats that need one, buffer swapping, re-creation, list sharing, the
-// design-time background and the display queries. Run under with-xvfb; the
-// tests fail without a display.
+// creation, the context current only inside events, every failure reported at
+// creation and at destruction with its exact text (real failures where this
+// machine can produce them, the window layer's fault switch otherwise), the
+// palette for formats that need one, buffer swapping, re-creation, list
+// sharing, the design-time background and the display queries. Run under
+// with-xvfb; the tests fail without a display.
 #include "panel_test_util.h"
 
 #include "win/error.h"

@@ -1,4 +1,4 @@
-// Allocation failure inside the paver (spec Part 2.3, Failure handling):
+// Allocation failure inside the paver:
 // std::bad_alloc leaves Sivia and reaches the caller, and everything the
 // paver allocated is released on the way (checked by LeakSanitizer in the
 // sanitizer build). The global operator new is replaced here so that the

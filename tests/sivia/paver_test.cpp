@@ -1,6 +1,6 @@
-// The SIVIA paver (spec Part 2.3): order and colours of the paints against a
-// reference written straight from the spec (a std::list queue and plain
-// recursion), counts, the two modes, the precision rules, the frame, pixels.
+// The SIVIA paver: order and colours of the paints against a straightforward
+// reference implementation (a std::list queue and plain recursion), counts,
+// the two modes, the precision rules, the frame, pixels.
 #include "form_fixture.h"
 
 #include <chrono>
@@ -17,7 +17,7 @@ constexpr int kSide = 360;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// ---- Reference: the spec's algorithms, literally ------------------------------
+// ---- Reference: the plain algorithms, literally ------------------------------
 
 SiviaRow FinalRow(const tribool& v)
 {
@@ -28,7 +28,7 @@ SiviaRow FinalRow(const tribool& v)
     return srUndecided;
 }
 
-bool SpecNarrow(double w, double precision)
+bool ReferenceNarrow(double w, double precision)
 {
     return !(w >= precision);
 }
@@ -47,7 +47,7 @@ void ReferenceQueue(box X, double precision, SiviaObserver& out)
             out.Paint(current, srFeasible);
         } else if (verdict == tribool(false)) {
             out.Paint(current, srInfeasible);
-        } else if (SpecNarrow(w, precision)) {
+        } else if (ReferenceNarrow(w, precision)) {
             out.Paint(current, srUndecided);
         } else {
             box first(2, true), second(2, true);
@@ -63,7 +63,7 @@ void ReferenceQueue(box X, double precision, SiviaObserver& out)
 void ReferenceRecursive(box& X, double precision, SiviaObserver& out)
 {
     const double w = max_width(X);
-    if (SpecNarrow(w, precision)) {
+    if (ReferenceNarrow(w, precision)) {
         out.Paint(X, FinalRow(RobotTest(X)));
         return;
     }
@@ -111,7 +111,7 @@ struct PaintedLess {
 
 // ---- Order and colours ----------------------------------------------------------
 
-TEST(SiviaOrder, QueueEqualsTheSpecAlgorithm)
+TEST(SiviaOrder, QueueEqualsTheReferenceAlgorithm)
 {
     for (double ceiling : {2.3, 0.5, -0.1, 1.1, 3.500000000000001}) {
         SetCeiling(ceiling);
@@ -124,7 +124,7 @@ TEST(SiviaOrder, QueueEqualsTheSpecAlgorithm)
     }
 }
 
-TEST(SiviaOrder, FinePavingEqualsTheSpecAlgorithm)
+TEST(SiviaOrder, FinePavingEqualsTheReferenceAlgorithm)
 {
     // Many more distinct bounds than the paver's sine cache has slots.
     SetCeiling(2.3);
@@ -136,7 +136,7 @@ TEST(SiviaOrder, FinePavingEqualsTheSpecAlgorithm)
         ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i;
 }
 
-TEST(SiviaOrder, RecursionEqualsTheSpecAlgorithm)
+TEST(SiviaOrder, RecursionEqualsTheReferenceAlgorithm)
 {
     for (double ceiling : {2.3, 0.5, -0.1, 1.1, 3.500000000000001}) {
         SetCeiling(ceiling);
@@ -471,7 +471,7 @@ TEST_F(SiviaImage, StatsOverloadPaintsLikeTheEntry)
     EXPECT_EQ(s.yellow, 426);
 }
 
-TEST_F(SiviaImage, SpecEntriesPaintThroughThePavingFrame)
+TEST_F(SiviaImage, PaintingEntriesPaintThroughThePavingFrame)
 {
     box d = Domain();
     Sivia(frame, d, kSiviaQueue, kPrecision);

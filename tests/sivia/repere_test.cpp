@@ -1,4 +1,4 @@
-// The plot frame (spec Part 2.1): corner mapping with single-precision
+// The plot frame: corner mapping with single-precision
 // coefficients and truncation, canvas state, empty boxes, pixels.
 #include "form_fixture.h"
 
@@ -32,7 +32,7 @@ struct CornerCase {
     int X1, Y1, X2, Y2;
 };
 
-TEST(RepereMapping, SpecCorners)
+TEST(RepereMapping, ReferenceCorners)
 {
     const repere f(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
     const double h = kTestPi / 2;
@@ -53,7 +53,7 @@ TEST(RepereMapping, SpecCorners)
 
 TEST(RepereMapping, SinglePrecisionCoefficientsMatter)
 {
-    // The spec's coefficients for 360 / 2pi in single precision.
+    // The frame's coefficients for 360 / 2pi in single precision.
     const float sx = static_cast<float>(360.0 / (2 * kTestPi));
     EXPECT_EQ(static_cast<double>(sx), 57.295780181884766);
     EXPECT_EQ(static_cast<float>(-sx * -kTestPi), 180.0f);

@@ -1,13 +1,14 @@
-// The robot constraint test (spec Part 2.2): the verdict table of the spec,
-// the closed inclusion tests and the exact shape of the expressions.
+// The robot constraint test: its verdict table, the closed inclusion tests
+// and the exact shape of the expressions.
 #include "form_fixture.h"
 
 #include <cmath>
 
 namespace {
 
-// The two heights less the ceiling, computed here from the spec's formulas
-// with the interval operations, in the spec's shapes.
+// The two heights less the ceiling, computed here from their defining
+// formulas with the interval operations, in their exact shapes: a
+// straightforward reference implementation.
 interval E2(const box& b, double ceiling)
 {
     return ((interval(2.0) * sin(b[1])) + (interval(1.5) * sin(b[2] + b[1]))) - interval(ceiling);
@@ -64,7 +65,7 @@ TEST(RobotTestVerdict, InclusionTestsAreClosed)
     EXPECT_EQ(Verdict(b, std::nextafter(ceiling, 0.0)), I);
 }
 
-TEST(RobotTestVerdict, SpecBoxAtThreeCeilings)
+TEST(RobotTestVerdict, ReferenceBoxAtThreeCeilings)
 {
     const box b = MakeBox(0.1, 0.2, 0.0, 0.1);
     EXPECT_EQ(Verdict(b, 2.3), T);
@@ -91,9 +92,9 @@ TEST(RobotTestVerdict, AboveTheReachOnlyTheFirstAngleMatters)
             }
 }
 
-TEST(RobotTestVerdict, FollowsTheSpecShapesExactly)
+TEST(RobotTestVerdict, FollowsTheReferenceShapesExactly)
 {
-    // The verdict equals the one built from the spec's expressions on a grid
+    // The verdict equals the one built from the reference expressions on a grid
     // of boxes, at several ceilings (including boxes near the boundary).
     for (double ceiling : {-0.1, 0.5, 1.1, 2.3, 3.3})
         for (int i = -8; i < 8; ++i)
@@ -107,7 +108,7 @@ TEST(RobotTestVerdict, FollowsTheSpecShapesExactly)
 }
 
 // Every box a paving classifies, at ceilings where each verdict decides.
-TEST(RobotTestVerdict, FollowsTheSpecShapesOnEveryPavedBox)
+TEST(RobotTestVerdict, FollowsTheReferenceShapesOnEveryPavedBox)
 {
     for (double ceiling : {-0.1, 0.3, 0.5, 1.1, 2.3, 2.9, 3.500000000000001}) {
         SetCeiling(ceiling);
