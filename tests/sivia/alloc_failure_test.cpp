@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <new>
 
+// The replaced operators below pair malloc with free themselves; the
+// compiler's new/delete pairing check cannot see that.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 long g_countdown = -1; // -1: disarmed
 long g_allocations = 0;

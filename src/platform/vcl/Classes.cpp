@@ -12,6 +12,13 @@ TComponent::TComponent(TComponent* owner) : owner_(owner)
 
 TComponent::~TComponent()
 {
+    DestroyComponents();
+    if (owner_)
+        owner_->Remove(this);
+}
+
+void TComponent::DestroyComponents()
+{
     state_.insert(csDestroying);
     // Owned components go first, the last created first, so that a control
     // never outlives the controls created before it that it may refer to.
@@ -21,8 +28,6 @@ TComponent::~TComponent()
         last->owner_ = nullptr;
         delete last;
     }
-    if (owner_)
-        owner_->Remove(this);
 }
 
 void TComponent::Remove(TComponent* c)

@@ -88,6 +88,10 @@ public:
     virtual void Loaded() {}
 
 protected:
+    // Destroys the owned components; a derived destructor calls it when they
+    // may still reach the derived part of their owner.
+    void DestroyComponents();
+
     TComponentState state_;
 
 private:

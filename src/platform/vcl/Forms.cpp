@@ -97,7 +97,11 @@ MessageBoxHook& Hook()
 TApplication* Application = &TheApplication();
 
 TApplication::TApplication() : TComponent(nullptr) {}
-TApplication::~TApplication() = default;
+TApplication::~TApplication()
+{
+    // Forms tell the application when they go: they must go while it is one.
+    DestroyComponents();
+}
 
 void TApplication::Initialize() { RegisterStandardControls(); }
 

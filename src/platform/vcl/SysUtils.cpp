@@ -224,7 +224,7 @@ void RoundDigits(Decimal& d, int keep)
             --i;
         }
         if (i < 0) {
-            d.digits = "1";
+            d.digits.assign(1, '1');
             d.exponent += 1;
         } else {
             d.digits[static_cast<std::size_t>(i)] += 1;
@@ -273,7 +273,7 @@ std::string Fixed(const Decimal& d, int fraction, char sep, char thousands)
     for (int i = 0; i < d.exponent; ++i)
         intPart += Digit(d, i);
     if (intPart.empty())
-        intPart = "0";
+        intPart.assign(1, '0');
     if (thousands) {
         std::string grouped;
         const int len = static_cast<int>(intPart.size());
