@@ -38,6 +38,9 @@ geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry"
 echo "$geometry" | grep -q "Geometry: 792x543" || fail "unexpected window size"
 
+# The icon of the title bar: 32 x 32 pixels.
+xprop -id "$win" _NET_WM_ICON | head -1 | grep -q "Icon (32 x 32)" || fail "no 32 x 32 window icon"
+
 shot() { # shot NAME: the window's pixels as PNG
   sleep 0.5
   import-im6.q16 -window "$win" "$work/$1.png"
