@@ -90,6 +90,18 @@ void PaintControl(TWinControl& control, win::HWND hwnd, WindowRecord& record)
     win::EndPaint(hwnd, &ps);
 }
 
+void Press(WindowRecord& record, TControl& target, TMouseButton button, const TShiftState& shift, int x, int y)
+{
+    record.captured = &target;
+    target.MouseDown(button, shift, x, y);
+}
+
+void Release(WindowRecord& record, TControl& target, TMouseButton button, const TShiftState& shift, int x, int y)
+{
+    record.captured = nullptr;
+    target.MouseUp(button, shift, x, y);
+}
+
 // Mouse input of a windowed control, handed to the graphic child under the
 // pointer (or the one holding the capture) in that child's coordinates.
 void RouteMouse(TWinControl& control, WindowRecord& record, const TMessage& m)
@@ -102,22 +114,12 @@ void RouteMouse(TWinControl& control, WindowRecord& record, const TMessage& m)
     const int cy = target == &control ? y : y - target->Top();
     switch (m.Msg) {
     case win::WM_MOUSEMOVE: target->MouseMove(shift, cx, cy); break;
-    case win::WM_LBUTTONDOWN:
-    case win::WM_RBUTTONDOWN:
-    case win::WM_MBUTTONDOWN: {
-        const TMouseButton b = m.Msg == win::WM_LBUTTONDOWN ? mbLeft : m.Msg == win::WM_RBUTTONDOWN ? mbRight : mbMiddle;
-        record.captured = target;
-        target->MouseDown(b, shift, cx, cy);
-        break;
-    }
-    case win::WM_LBUTTONUP:
-    case win::WM_RBUTTONUP:
-    case win::WM_MBUTTONUP: {
-        const TMouseButton b = m.Msg == win::WM_LBUTTONUP ? mbLeft : m.Msg == win::WM_RBUTTONUP ? mbRight : mbMiddle;
-        record.captured = nullptr;
-        target->MouseUp(b, shift, cx, cy);
-        break;
-    }
+    case win::WM_LBUTTONDOWN: Press(record, *target, mbLeft, shift, cx, cy); break;
+    case win::WM_RBUTTONDOWN: Press(record, *target, mbRight, shift, cx, cy); break;
+    case win::WM_MBUTTONDOWN: Press(record, *target, mbMiddle, shift, cx, cy); break;
+    case win::WM_LBUTTONUP: Release(record, *target, mbLeft, shift, cx, cy); break;
+    case win::WM_RBUTTONUP: Release(record, *target, mbRight, shift, cx, cy); break;
+    case win::WM_MBUTTONUP: Release(record, *target, mbMiddle, shift, cx, cy); break;
     default: break;
     }
 }
