@@ -56,7 +56,7 @@ TEST(Window, AnExceptionFromAHandlerIsShownAndTheWindowStays)
         form.Show();
         ASSERT_TRUE(form.HandleAllocated());
         ClickAt(form, 20, 20);
-        EXPECT_EQ(shown, std::vector<std::string>{"the handler failed."});
+        EXPECT_EQ(shown, std::vector<std::string>{"the handler failed"});
         EXPECT_TRUE(form.HandleAllocated());
         EXPECT_TRUE(win::IsWindow(win::HWND(form.Handle())));
     }

@@ -116,10 +116,7 @@ void TApplication::ProcessMessages() { WindowBackend::ProcessMessages(*this); }
 
 void TApplication::ShowException(const std::exception& e)
 {
-    AnsiString text = e.what();
-    if (!text.empty() && text.back() != '.')
-        text += '.';
-    MessageBox(text, Title);
+    MessageBox(e.what(), Title);
 }
 
 // ---- message boxes ---------------------------------------------------------
