@@ -264,6 +264,23 @@ bool TOpenGLPanel::CreateGLContext()
     return false;
 }
 
+namespace {
+// The end of an event raised with the panel's context current: the palette
+// selected for the frame (if any) goes back into the device context as a
+// background palette, and no context stays current. It runs however the
+// event ends, also when its handler throws.
+struct EventEnd {
+    win::HDC dc;
+    win::HPALETTE previous;
+    ~EventEnd()
+    {
+        if (previous)
+            win::SelectPalette(dc, previous, win::TRUE);
+        win::wglMakeCurrent(nullptr, nullptr);
+    }
+};
+} // namespace
+
 void TOpenGLPanel::WMCreate(TMessage&)
 {
     if (!CreateGLContext()) {
@@ -277,8 +294,8 @@ void TOpenGLPanel::WMCreate(TMessage&)
     // The panel's own fonts are rebuilt here from the font properties when
     // Font3D_Enabled / Font2D_Enabled are set: that building joins
     // with the window layer's font calls and is not part of this build.
+    EventEnd end{DeviceContext, nullptr};
     OnInit(this);
-    win::wglMakeCurrent(nullptr, nullptr);
 }
 
 // ---- Window destruction -----------------------------------------------------------
@@ -333,12 +350,10 @@ void TOpenGLPanel::Paint()
         ReportLastError("wglMakeCurrent:");
         return;
     }
+    EventEnd end{DeviceContext, previous};
     OnPaint(this);
     if (GLSwapBuffers == Auto && GLDoubleBuffer)
         win::SwapBuffers(DeviceContext);
-    if (previous)
-        win::SelectPalette(DeviceContext, previous, win::TRUE);
-    win::wglMakeCurrent(nullptr, nullptr);
 }
 
 void TOpenGLPanel::Resize()
@@ -350,8 +365,8 @@ void TOpenGLPanel::Resize()
         ReportLastError("wglMakeCurrent:");
         return;
     }
+    EventEnd end{DeviceContext, nullptr};
     OnResize(this);
-    win::wglMakeCurrent(nullptr, nullptr);
 }
 
 void TOpenGLPanel::WMEraseBkgnd(TMessage& message)

@@ -189,6 +189,19 @@ TEST_F(PanelX, PaintResizeAndTheExplicitPairAreTheOnlyTimesAContextIsCurrent)
     EXPECT_TRUE(messages.texts.empty());
 }
 
+TEST_F(PanelX, AHandlerThatThrowsLeavesNoContextCurrent)
+{
+    TestPanel* p = AddPanel();
+    EventLog log(*p);
+    form->Show();
+    ASSERT_TRUE(p->RenderingContext);
+    log.duringPaint = [] { throw Exception("the scene failed"); };
+    p->Repaint();
+    // The exception was shown, and the event still ended properly.
+    EXPECT_EQ(messages.texts, Texts{"the scene failed"});
+    EXPECT_FALSE(win::wglGetCurrentContext());
+}
+
 TEST_F(PanelX, ReCreatingTheWindowRaisesPreInitAndInitAgainWithANewContext)
 {
     TestPanel* p = AddPanel();
@@ -584,6 +597,8 @@ TEST_F(PanelX, AtDesignTimeTheBackgroundIsButtonFaceAtRunTimeNothingIsErased)
     EXPECT_EQ(design->Canvas()->Pixels(0, 0), face);
     EXPECT_EQ(design->Canvas()->Pixels(99, 79), face);
     EXPECT_NE(running->Canvas()->Pixels(0, 0), face);
+    // What the design-time erase drew reaches the screen.
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(design, 5, 5) == ColorToPixel(face); }, std::chrono::seconds(3)));
 }
 
 // ---- Display queries -------------------------------------------------------------

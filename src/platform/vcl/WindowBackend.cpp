@@ -19,6 +19,9 @@ namespace {
 struct WindowRecord {
     TWinControl* control = nullptr;
     PixelSurface backBuffer;
+    // Drawn on outside painting (through the control's canvas): the next
+    // paint presents it even when the paint itself draws nothing.
+    bool backBufferDrawn = false;
     // The graphic control that took a mouse press; it gets every move and the
     // release until the button is let go, wherever the pointer goes.
     TControl* captured = nullptr;
@@ -85,7 +88,9 @@ void PaintControl(TWinControl& control, win::HWND hwnd, WindowRecord& record)
     SurfaceCanvas canvas(record.backBuffer);
     WindowBackend::Paint(control, canvas);
     // A control that paints without the canvas (OpenGL) keeps what it drew.
-    if (canvas.Used() && w > 0 && h > 0)
+    const bool drawn = canvas.Used() || record.backBufferDrawn;
+    record.backBufferDrawn = false;
+    if (drawn && w > 0 && h > 0)
         win::PresentPixels(hwnd, 0, 0, w, h, record.backBuffer.pixels.data(), static_cast<std::size_t>(w) * 4);
     win::EndPaint(hwnd, &ps);
 }
@@ -298,6 +303,7 @@ PixelSurface* WindowBackend::BackBuffer(TWinControl& control)
         return nullptr;
     if (record->backBuffer.width != control.ClientWidth() || record->backBuffer.height != control.ClientHeight())
         record->backBuffer.Resize(control.ClientWidth(), control.ClientHeight());
+    record->backBufferDrawn = true;
     return &record->backBuffer;
 }
 
