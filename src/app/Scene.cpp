@@ -85,6 +85,7 @@ void TForm1::OpenGLPanel1Init(TObject* /*Sender*/)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
         glTexImage2D(GL_TEXTURE_2D, 0, texture->components, texture->width, texture->height, 0, texture->format,
                      texture->type, texture->pixels);
+        texture.reset();
     }
     glEnable(GL_TEXTURE_2D);
 }
