@@ -44,6 +44,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl()
 {
+    WindowBackend::Forget(*this);
     if (parent_)
         parent_->RemoveControl(this);
 }

@@ -307,6 +307,13 @@ PixelSurface* WindowBackend::BackBuffer(TWinControl& control)
     return &record->backBuffer;
 }
 
+void WindowBackend::Forget(TControl& control)
+{
+    for (auto& [handle, record] : Records())
+        if (record.captured == &control)
+            record.captured = nullptr;
+}
+
 bool WindowBackend::DisplayAvailable() { return win::OpenDisplay() != win::FALSE; }
 
 void WindowBackend::RunMessageLoop(TApplication& app)

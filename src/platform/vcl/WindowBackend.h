@@ -27,6 +27,8 @@ public:
     static void RunMessageLoop(class TApplication& app);
     // Handles the messages waiting, then returns.
     static void ProcessMessages(class TApplication& app);
+    // A control is going away: no window keeps it as its mouse target.
+    static void Forget(TControl& control);
     // Whether an X display can be opened (it is opened on the first call).
     static bool DisplayAvailable();
     // A modal box with the text and an OK button.
