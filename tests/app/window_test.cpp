@@ -73,7 +73,8 @@ TEST(Window, TheMessageBoxIsModalUntilOkIsPressed)
     // While the box is up, a click on the form's label is not taken; then
     // Return presses OK. The input comes from another program, as a user's would.
     const std::string click = "xdotool mousemove --window $(xdotool search --name '^Clicks$' | head -1) 20 20 click 1";
-    const std::string script = "(sleep 1; " + click + "; sleep 0.3; xdotool key Return) &";
+    const std::string script = "(d=$(xdotool search --sync --name '^Notice$' | head -1); " + click +
+                               "; sleep 0.3; xdotool windowfocus --sync $d key Return) &";
     ASSERT_EQ(std::system(script.c_str()), 0);
     MessageBox("Something to read", "Notice");
     Application->ProcessMessages();
