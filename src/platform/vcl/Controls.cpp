@@ -8,8 +8,7 @@
 #include <algorithm>
 
 namespace {
-// Extra pixels around a label's text cell that auto-sizing leaves (none: the
-// label is exactly as large as its text).
+// Width of the raised or sunken edge of buttons and panels.
 constexpr int kButtonBevel = 1;
 
 void DrawBevel(TCanvas& canvas, const TRect& r, bool sunken)
@@ -152,11 +151,7 @@ void TControl::Click()
         OnClick(this);
 }
 
-void TControl::Resize()
-{
-    if (OnResizeBase)
-        OnResizeBase(this);
-}
+void TControl::Resize() {}
 
 // ---- TWinControl -----------------------------------------------------------
 
@@ -302,11 +297,6 @@ void TWinControl::PaintWindow(TCanvas& canvas)
         if (c->Visible() && !dynamic_cast<TWinControl*>(c))
             c->PaintTo(canvas, c->Left(), c->Top());
 }
-
-// ---- TGraphicControl -------------------------------------------------------
-
-void TGraphicControl::Invalidate() { TControl::Invalidate(); }
-void TGraphicControl::Repaint() { TControl::Repaint(); }
 
 // ---- TCustomControl --------------------------------------------------------
 

@@ -79,7 +79,6 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
-    TNotifyEvent OnResizeBase;
 
 protected:
     virtual void Resize();
@@ -179,8 +178,6 @@ protected:
 class TGraphicControl : public TControl {
 public:
     using TControl::TControl;
-    void Invalidate() override;
-    void Repaint() override;
 };
 
 // A windowed control with a canvas of its own for painting.
