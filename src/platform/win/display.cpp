@@ -279,6 +279,7 @@ void CloseDisplay() {
   s.focus = nullptr;
   s.active = nullptr;
   s.bits_per_pixel.clear();
+  s.default_colour_cells.clear();
 
   // A lost connection is left as it is: closing it would talk to a server
   // that is gone.

@@ -1,9 +1,13 @@
 // Presenting 32-bit pixel buffers in windows (XPutImage) and reading a
-// window's on-screen pixels back (XGetImage).
+// window's on-screen pixels back (XGetImage), on true-colour visuals of any
+// channel layout and on indexed-colour (colormap) visuals.
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "win/state.h"
 
@@ -61,6 +65,79 @@ GC window_gc(WindowRec& w) {
   return w.gc;
 }
 
+// Whether pixels of the visual are indices into a colormap rather than
+// channel bit fields.
+bool indexed_visual(const Visual* visual) {
+  return visual->c_class == PseudoColor || visual->c_class == GrayScale || visual->c_class == StaticColor ||
+         visual->c_class == StaticGray;
+}
+
+Colormap colormap_of(const WindowRec& w) { return w.colormap ? w.colormap : state().default_colormap; }
+
+// The colours of every cell of a colormap, as 0x00RRGGBB.
+std::vector<std::uint32_t> colormap_colours(Display* d, Colormap colormap, int cells) {
+  std::vector<XColor> entries(static_cast<std::size_t>(cells));
+  for (int i = 0; i < cells; ++i) entries[static_cast<std::size_t>(i)].pixel = static_cast<unsigned long>(i);
+  XQueryColors(d, colormap, entries.data(), cells);
+  std::vector<std::uint32_t> colours(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    colours[i] = (static_cast<std::uint32_t>(entries[i].red >> 8) << 16) |
+                 (static_cast<std::uint32_t>(entries[i].green >> 8) << 8) | (entries[i].blue >> 8);
+  }
+  return colours;
+}
+
+// Cells of an indexed colormap for 0x00RRGGBB colours. Each new colour gets
+// the shared read-only cell XAllocColor finds for it (an exact match on a
+// writable colormap, the closest one on a static colormap); once the
+// colormap is full, the cell whose colour is nearest. Colours already placed
+// are remembered in `cache`, so a buffer costs one round trip per new colour.
+class ColourCells {
+ public:
+  ColourCells(Display* d, Colormap colormap, int cells, std::unordered_map<std::uint32_t, unsigned long>& cache)
+      : d_(d), colormap_(colormap), cells_(cells), cache_(cache) {}
+
+  unsigned long pixel(std::uint32_t rgb) {
+    rgb &= 0x00FFFFFF;
+    if (auto it = cache_.find(rgb); it != cache_.end()) return it->second;
+    XColor colour{};
+    colour.red = static_cast<unsigned short>(((rgb >> 16) & 0xFF) * 0x101);
+    colour.green = static_cast<unsigned short>(((rgb >> 8) & 0xFF) * 0x101);
+    colour.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
+    colour.flags = DoRed | DoGreen | DoBlue;
+    const unsigned long cell = !full_ && XAllocColor(d_, colormap_, &colour) ? colour.pixel : nearest(rgb);
+    cache_.emplace(rgb, cell);
+    return cell;
+  }
+
+ private:
+  unsigned long nearest(std::uint32_t rgb) {
+    full_ = true;
+    if (colours_.empty()) colours_ = colormap_colours(d_, colormap_, cells_);
+    unsigned long best = 0;
+    long best_distance = std::numeric_limits<long>::max();
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+      long distance = 0;
+      for (int shift : {16, 8, 0}) {
+        const long delta = static_cast<long>((colours_[i] >> shift) & 0xFF) - static_cast<long>((rgb >> shift) & 0xFF);
+        distance += delta * delta;
+      }
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = static_cast<unsigned long>(i);
+      }
+    }
+    return best;
+  }
+
+  Display* d_;
+  Colormap colormap_;
+  int cells_;
+  std::unordered_map<std::uint32_t, unsigned long>& cache_;
+  bool full_ = false;
+  std::vector<std::uint32_t> colours_;
+};
+
 bool valid_buffer(int width, int height, const void* pixels, std::size_t stride_bytes) {
   return pixels && width > 0 && height > 0 &&
          stride_bytes >= static_cast<std::size_t>(width) * sizeof(std::uint32_t) &&
@@ -101,13 +178,29 @@ BOOL PresentPixels(HWND hwnd, int x, int y, int width, int height, const std::ui
     image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line),
                                                  static_cast<std::size_t>(height)));
     if (!image->data) return fail<BOOL>(ERROR_NOT_ENOUGH_MEMORY, FALSE);
-    const Channel r(w->visual->red_mask), g(w->visual->green_mask), b(w->visual->blue_mask);
-    for (int row = 0; row < height; ++row) {
-      const auto* src = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(pixels) +
-                                                               static_cast<std::size_t>(row) * stride_bytes);
-      for (int col = 0; col < width; ++col) {
-        const std::uint32_t p = src[col];
-        XPutPixel(image.get(), col, row, r.encode((p >> 16) & 0xFF) | g.encode((p >> 8) & 0xFF) | b.encode(p & 0xFF));
+    const auto row_of = [&](int row) {
+      return reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const char*>(pixels) +
+                                                    static_cast<std::size_t>(row) * stride_bytes);
+    };
+    if (indexed_visual(w->visual)) {
+      // A private colormap's cells are only remembered for this call: its
+      // identifier may be reused once the window is gone.
+      std::unordered_map<std::uint32_t, unsigned long> local_cells;
+      const Colormap colormap = colormap_of(*w);
+      ColourCells cells(d, colormap, w->visual->map_entries,
+                        colormap == s.default_colormap ? s.default_colour_cells : local_cells);
+      for (int row = 0; row < height; ++row) {
+        const std::uint32_t* src = row_of(row);
+        for (int col = 0; col < width; ++col) XPutPixel(image.get(), col, row, cells.pixel(src[col]));
+      }
+    } else {
+      const Channel r(w->visual->red_mask), g(w->visual->green_mask), b(w->visual->blue_mask);
+      for (int row = 0; row < height; ++row) {
+        const std::uint32_t* src = row_of(row);
+        for (int col = 0; col < width; ++col) {
+          const std::uint32_t p = src[col];
+          XPutPixel(image.get(), col, row, r.encode((p >> 16) & 0xFF) | g.encode((p >> 8) & 0xFF) | b.encode(p & 0xFF));
+        }
       }
     }
     XPutImage(d, w->xid, window_gc(*w), image.get(), 0, 0, x, y, static_cast<unsigned>(width),
@@ -135,12 +228,21 @@ BOOL ReadWindowPixels(HWND hwnd, int x, int y, int width, int height, std::uint3
   const bool direct = image->bits_per_pixel == 32 && image->byte_order == host_byte_order() &&
                       image->red_mask == 0xFF0000 && image->green_mask == 0x00FF00 && image->blue_mask == 0x0000FF;
   const Channel r(image->red_mask), g(image->green_mask), b(image->blue_mask);
+  const std::vector<std::uint32_t> cell_colours =
+      indexed_visual(w->visual) ? colormap_colours(s.dpy, colormap_of(*w), w->visual->map_entries)
+                                : std::vector<std::uint32_t>{};
+  if (!trap.ok_or_set_last_error()) return FALSE;
   for (int row = 0; row < height; ++row) {
     auto* dst = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(pixels) + static_cast<std::size_t>(row) * stride_bytes);
     if (direct) {
       const char* src = image->data + static_cast<std::size_t>(row) * static_cast<std::size_t>(image->bytes_per_line);
       std::memcpy(dst, src, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
       for (int col = 0; col < width; ++col) dst[col] &= 0x00FFFFFF;
+    } else if (!cell_colours.empty()) {
+      for (int col = 0; col < width; ++col) {
+        const unsigned long p = XGetPixel(image.get(), col, row);
+        dst[col] = p < cell_colours.size() ? cell_colours[p] : 0;
+      }
     } else {
       for (int col = 0; col < width; ++col) {
         const unsigned long p = XGetPixel(image.get(), col, row);

@@ -138,6 +138,9 @@ struct State {
   int default_depth = 0;
   Colormap default_colormap = 0;
   std::map<int, int> bits_per_pixel;  // depth -> pixmap bits per pixel
+  // Cells of the default colormap handed out for 0x00RRGGBB colours when the
+  // screen's visual is indexed (see pixels.cpp).
+  std::unordered_map<std::uint32_t, unsigned long> default_colour_cells;
 
   struct Atoms {
     Atom wm_protocols = 0;
