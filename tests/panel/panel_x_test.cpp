@@ -305,8 +305,9 @@ TEST_F(PanelX, AFailingContextCreationDeselectsAndDeletesThePalette)
     form->Show();
     EXPECT_EQ(messages.texts, (Texts{"wglRenderingContext:31", "DeleteObject: Failed", "Open GL Context Create Failed"}));
     EXPECT_FALSE(p->GLPalette);
+    EXPECT_FALSE(p->DeviceContext); // released, and forgotten
     const auto stock = win::HPALETTE(win::GetStockObject(win::DEFAULT_PALETTE));
-    EXPECT_EQ(win::SelectPalette(p->DeviceContext, stock, win::FALSE), stock);
+    EXPECT_EQ(win::SelectPalette(win::GetDC(p->Hwnd()), stock, win::FALSE), stock);
 }
 
 TEST_F(PanelX, AMakeCurrentFailureAtCreationIsReportedAndInitStillRuns)

@@ -117,8 +117,9 @@ void release_current() {
   t_current_dc = nullptr;
 }
 
-GLXContext create_glx_context(const PixelFormat& f, GLXContext share) {
-  return glXCreateNewContext(state().dpy, f.config, f.rgba ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE, share, True);
+GlxContext create_glx_context(const PixelFormat& f, GLXContext share) {
+  return GlxContext(
+      glXCreateNewContext(state().dpy, f.config, f.rgba ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE, share, True));
 }
 
 // Whether a context that has been current holds display lists. GLX offers no
@@ -177,15 +178,19 @@ void forget_window_gl(HWND hwnd) {
   }
 }
 
+void GlxContext::reset() {
+  if (!context_) return;
+  const State& s = state();
+  if (s.dpy && !s.lost) {
+    x11::ErrorTrap trap;
+    glXDestroyContext(s.dpy, context_);
+  }
+  context_ = nullptr;
+}
+
 void release_gl_all() {
   State& s = state();
   release_current();
-  if (s.dpy && !s.lost) {
-    for (auto& [id, c] : s.contexts) {
-      x11::ErrorTrap trap;
-      glXDestroyContext(s.dpy, c.glx);
-    }
-  }
   s.contexts.clear();
   s.formats.clear();
   if (s.fbconfigs) XFree(s.fbconfigs);
@@ -321,15 +326,14 @@ HGLRC wglCreateContext(HDC hdc) {
   if (!f) return fail<HGLRC>(ERROR_INVALID_PIXEL_FORMAT, nullptr);
 
   x11::ErrorTrap trap;
-  GLXContext glx = create_glx_context(*f, nullptr);
+  GlxContext glx = create_glx_context(*f, nullptr);
   if (!trap.ok() || !glx) {
-    if (glx) glXDestroyContext(state().dpy, glx);
     return fail<HGLRC>(trap.last_error() != ERROR_SUCCESS ? trap.last_error() : ERROR_INVALID_OPERATION, nullptr);
   }
   const HGLRC h{new_handle_value()};
   ContextRec& c = state().contexts[h.value()];
   c.handle = h;
-  c.glx = glx;
+  c.glx = std::move(glx);
   c.format = w->pixel_format;
   c.window = dc->hwnd;
   return h;
@@ -363,7 +367,7 @@ BOOL make_current(HDC hdc, HGLRC context) {
 
   State& s = state();
   x11::ErrorTrap trap;
-  const Bool made = glXMakeContextCurrent(s.dpy, w->xid, w->xid, c->glx);
+  const Bool made = glXMakeContextCurrent(s.dpy, w->xid, w->xid, c->glx.get());
   if (!made || !trap.ok()) {
     const DWORD error = trap.last_error() != ERROR_SUCCESS ? trap.last_error() : ERROR_INVALID_OPERATION;
     // GLX leaves nothing current after a failure.
@@ -397,12 +401,7 @@ BOOL wglDeleteContext(HGLRC context) {
   } else if (c->current_thread != std::thread::id{}) {
     return fail<BOOL>(ERROR_BUSY, FALSE);
   }
-  State& s = state();
-  if (s.dpy && !s.lost) {
-    x11::ErrorTrap trap;
-    glXDestroyContext(s.dpy, c->glx);
-  }
-  s.contexts.erase(context.value());
+  state().contexts.erase(context.value());
   return TRUE;
 }
 
@@ -442,21 +441,18 @@ BOOL wglShareLists(HGLRC first, HGLRC second) {
   a = find_context(first);
   b = find_context(second);
   x11::ErrorTrap trap;
-  GLXContext shared = create_glx_context(*f, a->glx);
+  GlxContext shared = create_glx_context(*f, a->glx.get());
   if (!trap.ok() || !shared) {
-    if (shared) glXDestroyContext(s.dpy, shared);
     return fail<BOOL>(trap.last_error() != ERROR_SUCCESS ? trap.last_error() : ERROR_INVALID_OPERATION, FALSE);
   }
   if (second_is_current) {
     const DcRec* dc = find_dc(t_current_dc);
     const WindowRec* w = dc ? find_window(dc->hwnd) : nullptr;
-    if (!w || !glXMakeContextCurrent(s.dpy, w->xid, w->xid, shared)) {
-      glXDestroyContext(s.dpy, shared);
+    if (!w || !glXMakeContextCurrent(s.dpy, w->xid, w->xid, shared.get())) {
       return fail<BOOL>(ERROR_INVALID_OPERATION, FALSE);
     }
   }
-  glXDestroyContext(s.dpy, b->glx);
-  b->glx = shared;
+  b->glx = std::move(shared);
   b->ever_current = second_is_current;
   if (!trap.ok_or_set_last_error()) return FALSE;
   return TRUE;
