@@ -220,8 +220,11 @@ public:
     // Shows the back buffer when the context was made double-buffered,
     // whatever GLSwapBuffers says; nothing otherwise.
     void SwapBuffers();
-    // Lets `other`'s context share this panel's display lists; `other` must
-    // hold none of its own yet. False when the platform refuses.
+    // Lets `other`'s context share this panel's display lists and textures.
+    // Only a context that has never been current can be made to share (one
+    // made without an OnInit handler, before any event or explicit
+    // MakeOpenGLPanelCurrent used it): otherwise false, with the last-error
+    // code ERROR_BUSY, and `other` keeps its context and all its state.
     bool PanelShareLists(TOpenGLPanel* other);
     // Reads a BMP file as texture pixels; null when it cannot be read.
     BMPTexture* LoadBMPTexture(const AnsiString& fileName, bool alpha);

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -576,8 +577,75 @@ TEST_F(PanelX, SharedListsAreSeenByTheOtherPanelsContext)
     second->MakeOpenGLPanelCurrent();
     EXPECT_TRUE(glIsList(list));
     second->MakeOpenGLPanelNotCurrent();
-    EXPECT_FALSE(first->PanelShareLists(third)); // it has lists of its own already
+    EXPECT_FALSE(first->PanelShareLists(third)); // it has been current, with lists of its own
     EXPECT_FALSE(first->PanelShareLists(nullptr));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+// A panel that sets itself up in OnInit, as an application's scene does: a
+// clear colour, depth testing, a projection and a texture.
+class SetUpInInit : public TObject {
+public:
+    explicit SetUpInInit(TestPanel& panel) { panel.OnInit = TNotifyEvent(this, &SetUpInInit::Init); }
+    static constexpr GLubyte kTexels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 99, 199, 255};
+    GLuint texture = 0;
+
+private:
+    void Init(TObject*)
+    {
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2.0, 2.0, -1.0, 1.0, -5.0, 5.0);
+        glMatrixMode(GL_MODELVIEW);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kTexels);
+    }
+};
+
+TEST_F(PanelX, SharingWithAPanelSetUpInItsInitIsRefusedAndItKeepsItsState)
+{
+    TestPanel* first = AddPanel(10, 10, 100, 100);
+    TestPanel* second = AddPanel(120, 10, 100, 100);
+    SetUpInInit setUp(*second);
+    form->Show();
+    ASSERT_TRUE(second->RenderingContext);
+    ASSERT_NE(setUp.texture, 0u);
+
+    first->MakeOpenGLPanelCurrent();
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    first->MakeOpenGLPanelNotCurrent();
+
+    const win::HGLRC context = second->RenderingContext;
+    win::SetLastError(0);
+    EXPECT_FALSE(first->PanelShareLists(second));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_BUSY);
+    EXPECT_EQ(second->RenderingContext, context);
+
+    second->MakeOpenGLPanelCurrent();
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(projection[0], 0.5f); // 2 / (right - left)
+    EXPECT_FLOAT_EQ(projection[5], 1.0f); // 2 / (top - bottom)
+    EXPECT_FLOAT_EQ(projection[10], -0.2f); // -2 / (far - near)
+    EXPECT_TRUE(glIsTexture(setUp.texture));
+    GLubyte texels[sizeof SetUpInInit::kTexels] = {};
+    glBindTexture(GL_TEXTURE_2D, setUp.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    EXPECT_EQ(std::vector<GLubyte>(texels, texels + sizeof texels),
+              std::vector<GLubyte>(std::begin(SetUpInInit::kTexels), std::end(SetUpInInit::kTexels)));
+    EXPECT_FALSE(glIsList(list)); // nothing was shared
+    second->MakeOpenGLPanelNotCurrent();
     EXPECT_TRUE(messages.texts.empty());
 }
 
