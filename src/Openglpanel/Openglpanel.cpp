@@ -500,12 +500,14 @@ BMPTexture* TOpenGLPanel::LoadBMPTexture(const AnsiString& fileName, bool alpha)
 
 bool TOpenGLPanel::QueryOpenGLExtention(const AnsiString& extension)
 {
-    // The name counts up to its first zero byte.
-    const char* name = extension.c_str();
-    const std::size_t n = std::strlen(name);
+    // Null while no context is current.
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!list)
-        return false;
+    return list && ExtensionListed(list, extension.c_str());
+}
+
+bool TOpenGLPanel::ExtensionListed(const char* list, const char* name)
+{
+    const std::size_t n = std::strlen(name);
     const char* end = list + std::strlen(list);
     for (const char* p = list; p < end;) {
         const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));

@@ -246,6 +246,9 @@ protected:
     bool CreateGLContext();
     void DestroyGLContext();
     bool ConstructPalette(win::PIXELFORMATDESCRIPTOR& pfd);
+    // Whether the space-separated extension list holds `name` (up to its
+    // first zero byte) as a whole token; an empty name matches an empty token.
+    static bool ExtensionListed(const char* list, const char* name);
 
     void WMCreate(TMessage& message);
     void WMDestroy(TMessage& message);
