@@ -225,15 +225,16 @@ bool TOpenGLPanel::CreateGLContext()
     GLWindow = win::HWND(Handle());
     DeviceContext = win::GetDC(GLWindow);
 
+    // Every failure below lets DestroyGLContext release what was obtained.
     const int format = win::ChoosePixelFormat(DeviceContext, &pfd);
     if (format == 0) {
         ReportLastError("ChoosePixelFormat:");
-        win::ReleaseDC(GLWindow, DeviceContext);
+        DestroyGLContext();
         return false;
     }
     if (win::SetPixelFormat(DeviceContext, format, &pfd) != win::TRUE) {
         ReportLastError("SetPixelFormat:");
-        win::ReleaseDC(GLWindow, DeviceContext);
+        DestroyGLContext();
         return false;
     }
     GLDoubleBuffer = (pfd.dwFlags & win::PFD_DOUBLEBUFFER) != 0;
@@ -242,7 +243,7 @@ bool TOpenGLPanel::CreateGLContext()
     win::DescribePixelFormat(DeviceContext, format, kDescriptorSize, &pfd);
     if (pfd.dwFlags & win::PFD_NEED_PALETTE) {
         if (!ConstructPalette(pfd)) {
-            win::ReleaseDC(GLWindow, DeviceContext);
+            DestroyGLContext();
             return false;
         }
     } else {
@@ -254,13 +255,10 @@ bool TOpenGLPanel::CreateGLContext()
         return true;
 
     ReportLastError("wglRenderingContext:");
-    if (GLPalette) {
+    // The stock palette takes the place of the one about to be deleted.
+    if (GLPalette)
         win::SelectPalette(DeviceContext, win::HPALETTE(win::GetStockObject(win::DEFAULT_PALETTE)), win::FALSE);
-        if (!win::DeleteObject(GLPalette))
-            ShowMessage(kDeleteObjectFailed);
-        GLPalette = nullptr;
-    }
-    win::ReleaseDC(GLWindow, DeviceContext);
+    DestroyGLContext();
     return false;
 }
 
@@ -302,6 +300,10 @@ void TOpenGLPanel::WMCreate(TMessage&)
 
 void TOpenGLPanel::WMDestroy(TMessage&) { DestroyGLContext(); }
 
+// Releases each handle the panel holds, whichever of them it finds: the
+// fonts, the rendering context, the palette and the device context. It ends
+// the window's context and also undoes a context creation that failed half
+// way. A failure to release one is reported and the others still go.
 void TOpenGLPanel::DestroyGLContext()
 {
     delete PanelFont3D;
@@ -310,12 +312,12 @@ void TOpenGLPanel::DestroyGLContext()
     PanelFont2D = nullptr;
 
     win::wglMakeCurrent(nullptr, nullptr);
-    if (!RenderingContext)
-        return;
 
-    if (!win::wglDeleteContext(RenderingContext))
-        ReportLastError("wglDeleteContext:");
-    RenderingContext = nullptr;
+    if (RenderingContext) {
+        if (!win::wglDeleteContext(RenderingContext))
+            ReportLastError("wglDeleteContext:");
+        RenderingContext = nullptr;
+    }
 
     if (GLPalette) {
         if (!win::DeleteObject(GLPalette))
@@ -323,9 +325,11 @@ void TOpenGLPanel::DestroyGLContext()
         GLPalette = nullptr;
     }
 
-    if (win::ReleaseDC(GLWindow, DeviceContext) == 0)
-        ShowMessage(kReleaseDCFailed);
-    DeviceContext = nullptr;
+    if (DeviceContext) {
+        if (win::ReleaseDC(GLWindow, DeviceContext) == 0)
+            ShowMessage(kReleaseDCFailed);
+        DeviceContext = nullptr;
+    }
     GLWindow = nullptr;
 }
 
@@ -496,12 +500,14 @@ BMPTexture* TOpenGLPanel::LoadBMPTexture(const AnsiString& fileName, bool alpha)
 
 bool TOpenGLPanel::QueryOpenGLExtention(const AnsiString& extension)
 {
-    // The name counts up to its first zero byte.
-    const char* name = extension.c_str();
-    const std::size_t n = std::strlen(name);
+    // Null while no context is current.
     const char* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!list)
-        return false;
+    return list && ExtensionListed(list, extension.c_str());
+}
+
+bool TOpenGLPanel::ExtensionListed(const char* list, const char* name)
+{
+    const std::size_t n = std::strlen(name);
     const char* end = list + std::strlen(list);
     for (const char* p = list; p < end;) {
         const char* space = static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));

@@ -220,8 +220,11 @@ public:
     // Shows the back buffer when the context was made double-buffered,
     // whatever GLSwapBuffers says; nothing otherwise.
     void SwapBuffers();
-    // Lets `other`'s context share this panel's display lists; `other` must
-    // hold none of its own yet. False when the platform refuses.
+    // Lets `other`'s context share this panel's display lists and textures.
+    // Only a context that has never been current can be made to share (one
+    // made without an OnInit handler, before any event or explicit
+    // MakeOpenGLPanelCurrent used it): otherwise false, with the last-error
+    // code ERROR_BUSY, and `other` keeps its context and all its state.
     bool PanelShareLists(TOpenGLPanel* other);
     // Reads a BMP file as texture pixels; null when it cannot be read.
     BMPTexture* LoadBMPTexture(const AnsiString& fileName, bool alpha);
@@ -243,6 +246,9 @@ protected:
     bool CreateGLContext();
     void DestroyGLContext();
     bool ConstructPalette(win::PIXELFORMATDESCRIPTOR& pfd);
+    // Whether the space-separated extension list holds `name` (up to its
+    // first zero byte) as a whole token; an empty name matches an empty token.
+    static bool ExtensionListed(const char* list, const char* name);
 
     void WMCreate(TMessage& message);
     void WMDestroy(TMessage& message);

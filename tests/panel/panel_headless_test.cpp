@@ -251,6 +251,33 @@ TEST(PanelPalette, ChannelsWithoutBitsAreZeroAndWideDepthsAreRefused)
 }
 
 // The member hands over to the texture loader (tested in tests/bmp).
+TEST(PanelExtensions, OnlyWholeTokensOfTheListMatch)
+{
+    struct Case {
+        const char* list;
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"GL_ARB_one XGL_two GL_three", "GL_ARB_one", true},
+        {"GL_ARB_one XGL_two GL_three", "XGL_two", true},
+        {"GL_ARB_one XGL_two GL_three", "GL_two", false},  // the token has one more leading character
+        {"GL_ARB_one XGL_two GL_three", "GL_ARB_on", false}, // only the beginning of a token
+        {"GL_ARB_one XGL_two GL_three", "GL_ARB_one_", false},
+        {"GL_ARB_one XGL_two GL_three", "GL_three", true},   // the last token
+        {"GL_ARB_one XGL_two GL_three", "ARB_one", false},
+        {"GL_ARB_one XGL_two GL_three", "GL_ARB_one XGL_two", false},
+        {"GL_ARB_one XGL_two GL_three", "", false},
+        {"GL_a  GL_b", "", true},  // two adjacent spaces hold an empty token
+        {" GL_a", "", true},       // so does a leading space
+        {" GL_a", "GL_a", true},
+        {"", "GL_a", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TestPanel::ExtensionListed(c.list, c.name), c.listed) << '"' << c.list << "\" / \"" << c.name << '"';
+}
+
 TEST(PanelTextures, LoadBMPTextureReadsAFileOrGivesNull)
 {
     TestPanel p(nullptr);

@@ -23,6 +23,7 @@ public:
     using TOpenGLPanel::ConstructPalette;
     using TOpenGLPanel::CreateParams;
     using TOpenGLPanel::DeviceContext;
+    using TOpenGLPanel::ExtensionListed;
     using TOpenGLPanel::GLDoubleBuffer;
     using TOpenGLPanel::GLPalette;
     using TOpenGLPanel::RenderingContext;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,44 @@ protected:
         win::fault::DescribeNextFormatAsPalettized332();
         form->Show();
         return p;
+    }
+
+    static win::HPALETTE Stock() { return win::HPALETTE(win::GetStockObject(win::DEFAULT_PALETTE)); }
+
+    // A palette of `count` colours (i, green, blue) that no other palette here has.
+    static win::HPALETTE MakePalette(int count, win::BYTE green, win::BYTE blue)
+    {
+        std::vector<unsigned char> buffer(sizeof(win::LOGPALETTE) + sizeof(win::PALETTEENTRY) * count);
+        auto* description = reinterpret_cast<win::LOGPALETTE*>(buffer.data());
+        description->palVersion = win::PALETTE_VERSION;
+        description->palNumEntries = static_cast<win::WORD>(count);
+        for (int i = 0; i < count; ++i)
+            description->palPalEntry[i] = win::PALETTEENTRY{static_cast<win::BYTE>(i), green, blue, 0};
+        return win::CreatePalette(description);
+    }
+
+    // Whether the palette selected into `dc` (a context of a window on the
+    // form) realises in the foreground. A foreground realisation first frees
+    // every non-static entry of the system palette: so once a filler palette
+    // has taken them all, a palette realised in the background afterwards
+    // finds room only if `dc`'s realisation was a foreground one.
+    bool RealisesInForeground(win::HDC dc)
+    {
+        const win::HWND formWindow(form->Handle());
+        win::SetFocus(formWindow); // the form is the active window
+        const win::HPALETTE filler = MakePalette(win::SYSTEM_PALETTE_SIZE - win::STATIC_COLOR_COUNT, 11, 13);
+        const win::HPALETTE later = MakePalette(8, 17, 19);
+        const win::HDC formDC = win::GetDC(formWindow);
+        const win::HPALETTE formPrevious = win::SelectPalette(formDC, filler, win::FALSE);
+        win::RealizePalette(formDC);
+        win::RealizePalette(dc);
+        win::SelectPalette(formDC, later, win::TRUE);
+        const win::UINT room = win::RealizePalette(formDC);
+        win::SelectPalette(formDC, formPrevious, win::FALSE);
+        win::DeleteObject(win::HGDIOBJ(filler));
+        win::DeleteObject(win::HGDIOBJ(later));
+        win::ReleaseDC(formWindow, formDC);
+        return room > 0;
     }
 
     MessageRecorder messages; // outlives the form: teardown messages land here too
@@ -294,19 +333,38 @@ TEST_F(PanelX, AFailingContextCreationIsReported)
     EXPECT_EQ(log.Names(), (Names{"PreInit", "Resize"}));
 }
 
-TEST_F(PanelX, AFailingContextCreationDeselectsAndDeletesThePalette)
+// A panel whose device context holds a marker palette before the panel
+// creates its context.
+class MarkedDCPanel : public TestPanel {
+public:
+    using TestPanel::TestPanel;
+    win::HPALETTE marker;
+    void Dispatch(void* message) override
+    {
+        if (static_cast<TMessage*>(message)->Msg == win::WM_CREATE)
+            win::SelectPalette(win::GetDC(Hwnd()), marker, win::TRUE);
+        TestPanel::Dispatch(message);
+    }
+};
+
+TEST_F(PanelX, AFailingContextCreationPutsTheStockPaletteInAndDeletesItsOwn)
 {
-    TestPanel* p = AddPanel();
+    auto* p = AddPanelOf<MarkedDCPanel>();
+    p->marker = MakePalette(4, 23, 29);
+    ASSERT_TRUE(p->marker);
     win::fault::DescribeNextFormatAsPalettized332();
     win::fault::FailCall("wglCreateContext", win::ERROR_GEN_FAILURE);
+    // Deleting a palette takes it out of every context: a failed deletion
+    // leaves what the panel selected in place for the checks below.
     win::fault::FailCall("DeleteObject", win::ERROR_INVALID_HANDLE);
-    // The panel's selection of the stock palette uses this one up.
-    win::fault::FailCall("SelectPalette", win::ERROR_INVALID_HANDLE);
     form->Show();
     EXPECT_EQ(messages.texts, (Texts{"wglRenderingContext:31", "DeleteObject: Failed", "Open GL Context Create Failed"}));
     EXPECT_FALSE(p->GLPalette);
-    const auto stock = win::HPALETTE(win::GetStockObject(win::DEFAULT_PALETTE));
-    EXPECT_EQ(win::SelectPalette(p->DeviceContext, stock, win::FALSE), stock);
+    EXPECT_FALSE(p->DeviceContext); // released, and forgotten
+    const win::HDC dc = win::GetDC(p->Hwnd());
+    EXPECT_TRUE(RealisesInForeground(dc)); // not selected as a background palette
+    EXPECT_EQ(win::SelectPalette(dc, Stock(), win::FALSE), Stock());
+    EXPECT_TRUE(win::DeleteObject(win::HGDIOBJ(p->marker)));
 }
 
 TEST_F(PanelX, AMakeCurrentFailureAtCreationIsReportedAndInitStillRuns)
@@ -337,8 +395,12 @@ TEST_F(PanelX, MakeCurrentFailuresInPaintResizeAndTheExplicitCallRaiseNoEvent)
     p->SetBounds(10, 10, 140, 100);
     win::fault::FailCall("wglMakeCurrent", win::ERROR_INVALID_HANDLE);
     p->MakeOpenGLPanelCurrent();
+    // A code with the top bit set is written as the negative number it is.
+    win::fault::FailCall("wglMakeCurrent", 0x80004005);
+    p->MakeOpenGLPanelCurrent();
 
-    EXPECT_EQ(messages.texts, (Texts{"wglMakeCurrent:170", "wglMakeCurrent:2000", "wglMakeCurrent:6"}));
+    EXPECT_EQ(messages.texts,
+              (Texts{"wglMakeCurrent:170", "wglMakeCurrent:2000", "wglMakeCurrent:6", "wglMakeCurrent:-2147467259"}));
     EXPECT_TRUE(log.raised.empty());
     EXPECT_FALSE(win::wglGetCurrentContext());
 }
@@ -417,6 +479,59 @@ TEST_F(PanelX, A332FormatGetsAnEvenRampPaletteSelectedAroundEachPaint)
     EXPECT_EQ(log.Names(), Names{"Paint"});
     const auto stock = win::HPALETTE(win::GetStockObject(win::DEFAULT_PALETTE));
     EXPECT_EQ(win::SelectPalette(p->DeviceContext, stock, win::TRUE), stock);
+}
+
+TEST_F(PanelX, PaintSelectsThePanelsPaletteForOnPaintAndThePreviousOneBackInTheBackground)
+{
+    TestPanel* p = ShowPalettizedPanel();
+    EventLog log(*p);
+    ASSERT_TRUE(p->GLPalette);
+    win::HPALETTE duringPaint;
+    log.duringPaint = [&] {
+        // Which palette is selected: swap the stock one in and straight back.
+        duringPaint = win::SelectPalette(p->DeviceContext, Stock(), win::FALSE);
+        win::SelectPalette(p->DeviceContext, duringPaint, win::FALSE);
+    };
+    p->Repaint();
+    ASSERT_EQ(log.Names(), Names{"Paint"});
+    EXPECT_EQ(duringPaint, p->GLPalette);
+    EXPECT_FALSE(RealisesInForeground(p->DeviceContext));
+    EXPECT_EQ(win::SelectPalette(p->DeviceContext, Stock(), win::TRUE), Stock());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PanelX, QueryNewPaletteAnswersOnlyWhatItRealisedAndPutsThePreviousPaletteBack)
+{
+    TestPanel* p = ShowPalettizedPanel();
+    ASSERT_TRUE(p->GLPalette);
+    constexpr std::intptr_t kUntouched = 12345;
+
+    // Realising fails: reported, no answer written.
+    win::fault::FailCall("RealizePalette", win::ERROR_GEN_FAILURE);
+    TMessage m{win::WM_QUERYNEWPALETTE, 0, 0, kUntouched};
+    p->Dispatch(&m);
+    EXPECT_EQ(m.Result, kUntouched);
+    EXPECT_EQ(messages.texts, Texts{"RealizePalette:31"});
+
+    // The context cannot be made current: answered 0, silently.
+    messages.texts.clear();
+    win::SelectPalette(p->DeviceContext, Stock(), win::TRUE);
+    win::fault::FailCall("wglMakeCurrent", win::ERROR_BUSY);
+    m.Result = kUntouched;
+    p->Dispatch(&m);
+    EXPECT_EQ(m.Result, 0);
+    EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+
+    // Realised: the palette selected before goes back as a background one.
+    win::SelectPalette(p->DeviceContext, Stock(), win::TRUE);
+    m.Result = kUntouched;
+    p->Dispatch(&m);
+    EXPECT_GE(m.Result, 0);
+    EXPECT_NE(m.Result, kUntouched);
+    EXPECT_FALSE(RealisesInForeground(p->DeviceContext));
+    EXPECT_EQ(win::SelectPalette(p->DeviceContext, Stock(), win::TRUE), Stock());
+    EXPECT_FALSE(win::wglGetCurrentContext());
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST_F(PanelX, APaletteThatCannotBeBuiltFailsTheCreation)
@@ -575,8 +690,75 @@ TEST_F(PanelX, SharedListsAreSeenByTheOtherPanelsContext)
     second->MakeOpenGLPanelCurrent();
     EXPECT_TRUE(glIsList(list));
     second->MakeOpenGLPanelNotCurrent();
-    EXPECT_FALSE(first->PanelShareLists(third)); // it has lists of its own already
+    EXPECT_FALSE(first->PanelShareLists(third)); // it has been current, with lists of its own
     EXPECT_FALSE(first->PanelShareLists(nullptr));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+// A panel that sets itself up in OnInit, as an application's scene does: a
+// clear colour, depth testing, a projection and a texture.
+class SetUpInInit : public TObject {
+public:
+    explicit SetUpInInit(TestPanel& panel) { panel.OnInit = TNotifyEvent(this, &SetUpInInit::Init); }
+    static constexpr GLubyte kTexels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 99, 199, 255};
+    GLuint texture = 0;
+
+private:
+    void Init(TObject*)
+    {
+        glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-2.0, 2.0, -1.0, 1.0, -5.0, 5.0);
+        glMatrixMode(GL_MODELVIEW);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kTexels);
+    }
+};
+
+TEST_F(PanelX, SharingWithAPanelSetUpInItsInitIsRefusedAndItKeepsItsState)
+{
+    TestPanel* first = AddPanel(10, 10, 100, 100);
+    TestPanel* second = AddPanel(120, 10, 100, 100);
+    SetUpInInit setUp(*second);
+    form->Show();
+    ASSERT_TRUE(second->RenderingContext);
+    ASSERT_NE(setUp.texture, 0u);
+
+    first->MakeOpenGLPanelCurrent();
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glEndList();
+    first->MakeOpenGLPanelNotCurrent();
+
+    const win::HGLRC context = second->RenderingContext;
+    win::SetLastError(0);
+    EXPECT_FALSE(first->PanelShareLists(second));
+    EXPECT_EQ(win::GetLastError(), win::ERROR_BUSY);
+    EXPECT_EQ(second->RenderingContext, context);
+
+    second->MakeOpenGLPanelCurrent();
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(std::vector<GLfloat>(clear, clear + 4), (std::vector<GLfloat>{0.25f, 0.5f, 0.75f, 1.0f}));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLfloat projection[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    EXPECT_FLOAT_EQ(projection[0], 0.5f); // 2 / (right - left)
+    EXPECT_FLOAT_EQ(projection[5], 1.0f); // 2 / (top - bottom)
+    EXPECT_FLOAT_EQ(projection[10], -0.2f); // -2 / (far - near)
+    EXPECT_TRUE(glIsTexture(setUp.texture));
+    GLubyte texels[sizeof SetUpInInit::kTexels] = {};
+    glBindTexture(GL_TEXTURE_2D, setUp.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    EXPECT_EQ(std::vector<GLubyte>(texels, texels + sizeof texels),
+              std::vector<GLubyte>(std::begin(SetUpInInit::kTexels), std::end(SetUpInInit::kTexels)));
+    EXPECT_FALSE(glIsList(list)); // nothing was shared
+    second->MakeOpenGLPanelNotCurrent();
     EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -647,8 +829,14 @@ TEST_F(PanelX, ExtensionsAreFoundAsWholeTokensOnlyWithAContextCurrent)
 TEST_F(PanelX, DisplayDepthIsThePixmapFormatsAndOnlyItCanBeSet)
 {
     TestPanel* p = AddPanel();
+    // The screen's device context is released: the release told to fail is used up.
+    win::fault::FailCall("ReleaseDC", win::ERROR_DC_NOT_FOUND);
     EXPECT_EQ(p->GetDisplayBPP(), 32); // a 24-bit screen stores 32 bits per pixel
+    const win::HDC screen = win::GetDC(nullptr);
+    EXPECT_EQ(win::ReleaseDC(nullptr, screen), 1);
     EXPECT_TRUE(p->SetDisplayBPP(32));
+    // Changed for the session only, nothing tested or stored.
+    EXPECT_EQ(win::fault::LastChangeDisplaySettingsFlags(), std::optional<win::DWORD>(0));
     EXPECT_FALSE(p->SetDisplayBPP(16));
     EXPECT_FALSE(p->SetDisplayBPP(24));
     EXPECT_EQ(p->GetDisplayBPP(), 32);

@@ -298,7 +298,7 @@ TEST_F(GlTest, AContextCurrentOnAnotherThreadIsBusy) {
   EXPECT_TRUE(wglDeleteContext(rc));
 }
 
-TEST_F(GlTest, SharingListsWorksOnlyWhileTheSecondContextHasNone) {
+TEST_F(GlTest, SharingListsWorksOnlyForAContextNeverMadeCurrent) {
   Recorder r;
   const GlWindow g = gl_window(&r, 0, 0, 32, 32);
   const HGLRC first = wglCreateContext(g.dc);
@@ -326,17 +326,29 @@ TEST_F(GlTest, SharingListsWorksOnlyWhileTheSecondContextHasNone) {
   ASSERT_TRUE(wglMakeCurrent(g.dc, fresh));
   EXPECT_TRUE(glIsList(list));
 
-  // Current on this thread and still without lists: shares, stays current.
+  // Made current once, with a setting and no list: refused, and left as it
+  // was (the same GLX context, still current, its setting kept).
   ASSERT_TRUE(wglMakeCurrent(g.dc, used_empty));
-  EXPECT_FALSE(glIsList(list));
-  EXPECT_TRUE(wglShareLists(first, used_empty));
+  glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+  const GLXContext glx_before = glXGetCurrentContext();
+  SetLastError(0);
+  EXPECT_FALSE(wglShareLists(first, used_empty));
+  EXPECT_EQ(GetLastError(), ERROR_BUSY);
   EXPECT_EQ(wglGetCurrentContext(), used_empty);
-  EXPECT_TRUE(glIsList(list));
+  EXPECT_EQ(glXGetCurrentContext(), glx_before);
+  GLfloat clear[4] = {};
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  EXPECT_EQ(clear[1], 0.5f);
+  EXPECT_FALSE(glIsList(list));
+  // Not current any more, still refused.
+  ASSERT_TRUE(wglMakeCurrent(g.dc, first));
+  EXPECT_FALSE(wglShareLists(first, used_empty));
+  EXPECT_EQ(GetLastError(), ERROR_BUSY);
 
   // Holding lists of its own: refused.
   EXPECT_FALSE(wglShareLists(first, used_full));
   EXPECT_EQ(GetLastError(), ERROR_BUSY);
-  EXPECT_EQ(wglGetCurrentContext(), used_empty);  // what was current stays current
+  EXPECT_EQ(wglGetCurrentContext(), first);  // what was current stays current
 
   EXPECT_FALSE(wglShareLists(first, HGLRC{std::uintptr_t{0x7FFFFFF}}));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);

@@ -182,6 +182,15 @@ TEST(Fault, NamedCallFailsOnceOrUntilCleared) {
   EXPECT_EQ(GetLastError(), 5u);
   fault::Clear();
   EXPECT_TRUE(DeleteObject(p));
+
+  // The flags of a display-mode change are noted, refused or not.
+  EXPECT_FALSE(fault::LastChangeDisplaySettingsFlags());
+  ChangeDisplaySettings(nullptr, CDS_TEST);
+  EXPECT_EQ(fault::LastChangeDisplaySettingsFlags(), std::optional<DWORD>(CDS_TEST));
+  ChangeDisplaySettings(nullptr, 0);
+  EXPECT_EQ(fault::LastChangeDisplaySettingsFlags(), std::optional<DWORD>(0));
+  fault::Clear();
+  EXPECT_FALSE(fault::LastChangeDisplaySettingsFlags());
 }
 
 // ---- Without a display ---------------------------------------------------------

@@ -121,6 +121,7 @@ int GetDeviceCaps(HDC hdc, int index) {
 }
 
 LONG ChangeDisplaySettings(const DEVMODE* mode, DWORD flags) {
+  fault::detail::note_display_settings_flags(flags);
   if (fault::detail::take("ChangeDisplaySettings")) return DISP_CHANGE_FAILED;
   constexpr DWORD kKnownFlags = CDS_UPDATEREGISTRY | CDS_TEST | CDS_FULLSCREEN;
   if (flags & ~kKnownFlags) return DISP_CHANGE_BADFLAGS;

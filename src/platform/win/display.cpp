@@ -241,6 +241,18 @@ DWORD last_error_for_x_error(int code) noexcept {
 
 }  // namespace x11
 
+namespace {
+
+// The X resources of a window and of everything inside it, children first.
+void release_x_tree(const detail::WindowRec& w) {
+  for (HWND c : w.children) {
+    if (const detail::WindowRec* child = detail::find_window(c)) release_x_tree(*child);
+  }
+  detail::release_x_resources(w.x_resources());
+}
+
+}  // namespace
+
 BOOL OpenDisplay() { return detail::display() ? TRUE : FALSE; }
 
 int GetScreenWidth() {
@@ -258,18 +270,8 @@ void CloseDisplay() {
   if (!s.dpy) return;
   detail::release_gl_all();
 
-  // Every X window goes with its top-level ancestor.
-  std::vector<Colormap> colormaps;
   for (auto& [id, w] : s.windows) {
-    if (w->gc && !s.lost) XFreeGC(s.dpy, w->gc);
-    if (w->colormap) colormaps.push_back(w->colormap);
-    if (w->is_top_level() && !s.lost) {
-      x11::ErrorTrap trap;
-      XDestroyWindow(s.dpy, w->xid);
-    }
-  }
-  if (!s.lost) {
-    for (Colormap c : colormaps) XFreeColormap(s.dpy, c);
+    if (w->is_top_level()) release_x_tree(*w);
   }
   s.windows.clear();
   s.by_xid.clear();

@@ -28,6 +28,7 @@ struct Switch {
   std::mutex mutex;
   std::map<std::string, Fault, std::less<>> faults;
   bool palettized332 = false;
+  std::optional<DWORD> display_settings_flags;
 };
 
 Switch& the_switch() {
@@ -53,11 +54,18 @@ void DescribeNextFormatAsPalettized332() {
   s.palettized332 = true;
 }
 
+std::optional<DWORD> LastChangeDisplaySettingsFlags() {
+  Switch& s = the_switch();
+  std::lock_guard lock(s.mutex);
+  return s.display_settings_flags;
+}
+
 void Clear() {
   Switch& s = the_switch();
   std::lock_guard lock(s.mutex);
   s.faults.clear();
   s.palettized332 = false;
+  s.display_settings_flags.reset();
 }
 
 namespace detail {
@@ -78,6 +86,12 @@ bool take_palettized332() {
   const bool on = s.palettized332;
   s.palettized332 = false;
   return on;
+}
+
+void note_display_settings_flags(DWORD flags) {
+  Switch& s = the_switch();
+  std::lock_guard lock(s.mutex);
+  s.display_settings_flags = flags;
 }
 
 }  // namespace detail

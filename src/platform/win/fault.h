@@ -3,7 +3,8 @@
 // context or release a device context).
 //
 // It is off unless a test turns it on; nothing else in the layer behaves
-// differently for tests. A call that is told to fail does nothing except
+// differently for tests (it also notes the flags of display-mode changes,
+// which changes nothing). A call that is told to fail does nothing except
 // set the given last-error code and return its failure value:
 //
 //   call                 failure value
@@ -27,6 +28,7 @@
 // The switch is process-wide and thread-safe.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "win/types.h"
@@ -46,7 +48,12 @@ bool FailCall(std::string_view call, DWORD error, Times times = Times::Once);
 // (PFD_NEED_PALETTE); its other fields are those of the real format.
 void DescribeNextFormatAsPalettized332();
 
-// Turns every fault off.
+// The flags of the last ChangeDisplaySettings call since the switch was last
+// cleared, if there was one. The layer cannot change the display mode, so
+// the flags have no effect that a test of a caller could see otherwise.
+std::optional<DWORD> LastChangeDisplaySettingsFlags();
+
+// Turns every fault off and forgets what it noted.
 void Clear();
 
 // Scoped use in a test: clears every fault when it goes out of scope.

@@ -16,4 +16,7 @@ std::optional<DWORD> take(std::string_view call);
 // True once after DescribeNextFormatAsPalettized332.
 bool take_palettized332();
 
+// Notes the flags of a ChangeDisplaySettings call.
+void note_display_settings_flags(DWORD flags);
+
 }  // namespace win::fault::detail

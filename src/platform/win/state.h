@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "win/error.h"
@@ -32,6 +33,20 @@ T fail(DWORD error, T result) {
   SetLastError(error);
   return result;
 }
+
+// The X side of a window: its X window, the colour map made for it (0 when
+// it uses its parent's or the screen's) and its graphics context (null until
+// it is first drawn with).
+struct XWindowResources {
+  ::Window xid = 0;
+  Colormap colormap = 0;
+  GC gc = nullptr;
+};
+
+// Releases a window's X side, the X window before the colour map it may
+// still use; nothing is sent over a lost connection. Every path that lets go
+// of a window's X resources comes here, children before their parents.
+void release_x_resources(const XWindowResources& x);
 
 struct WindowRec {
   HWND handle;
@@ -79,6 +94,7 @@ struct WindowRec {
   int last_press_y = 0;
 
   bool is_top_level() const { return !parent; }
+  XWindowResources x_resources() const { return {xid, colormap, gc}; }
 };
 
 struct DcRec {
@@ -99,9 +115,33 @@ struct GdiRec {
   std::optional<PaletteRec> palette;  // the only kind so far
 };
 
+// Owns one GLX context and destroys it when it goes (nothing is sent over a
+// lost connection). Every GLX context of the layer is held by one of these.
+class GlxContext {
+ public:
+  GlxContext() = default;
+  explicit GlxContext(GLXContext context) : context_(context) {}
+  ~GlxContext() { reset(); }
+  GlxContext(GlxContext&& other) noexcept : context_(std::exchange(other.context_, nullptr)) {}
+  GlxContext& operator=(GlxContext&& other) noexcept {
+    if (this != &other) {
+      reset();
+      context_ = std::exchange(other.context_, nullptr);
+    }
+    return *this;
+  }
+  GLXContext get() const { return context_; }
+  explicit operator bool() const { return context_ != nullptr; }
+  // Destroys the context now (if any).
+  void reset();
+
+ private:
+  GLXContext context_ = nullptr;
+};
+
 struct ContextRec {
   HGLRC handle;
-  GLXContext glx = nullptr;
+  GlxContext glx;
   int format = 0;
   std::thread::id current_thread;  // default id: current nowhere
   bool ever_current = false;

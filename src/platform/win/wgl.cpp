@@ -117,17 +117,9 @@ void release_current() {
   t_current_dc = nullptr;
 }
 
-GLXContext create_glx_context(const PixelFormat& f, GLXContext share) {
-  return glXCreateNewContext(state().dpy, f.config, f.rgba ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE, share, True);
-}
-
-// Whether a context that has been current holds display lists. GLX offers no
-// query; the lowest free list name tells: an implementation hands out 1 when
-// no list name is in use. The context must be current.
-bool has_display_lists() {
-  const GLuint base = glGenLists(1);
-  if (base != 0) glDeleteLists(base, 1);
-  return base != 1;
+GlxContext create_glx_context(const PixelFormat& f, GLXContext share) {
+  return GlxContext(
+      glXCreateNewContext(state().dpy, f.config, f.rgba ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE, share, True));
 }
 
 }  // namespace
@@ -177,15 +169,19 @@ void forget_window_gl(HWND hwnd) {
   }
 }
 
+void GlxContext::reset() {
+  if (!context_) return;
+  const State& s = state();
+  if (s.dpy && !s.lost) {
+    x11::ErrorTrap trap;
+    glXDestroyContext(s.dpy, context_);
+  }
+  context_ = nullptr;
+}
+
 void release_gl_all() {
   State& s = state();
   release_current();
-  if (s.dpy && !s.lost) {
-    for (auto& [id, c] : s.contexts) {
-      x11::ErrorTrap trap;
-      glXDestroyContext(s.dpy, c.glx);
-    }
-  }
   s.contexts.clear();
   s.formats.clear();
   if (s.fbconfigs) XFree(s.fbconfigs);
@@ -321,15 +317,14 @@ HGLRC wglCreateContext(HDC hdc) {
   if (!f) return fail<HGLRC>(ERROR_INVALID_PIXEL_FORMAT, nullptr);
 
   x11::ErrorTrap trap;
-  GLXContext glx = create_glx_context(*f, nullptr);
+  GlxContext glx = create_glx_context(*f, nullptr);
   if (!trap.ok() || !glx) {
-    if (glx) glXDestroyContext(state().dpy, glx);
     return fail<HGLRC>(trap.last_error() != ERROR_SUCCESS ? trap.last_error() : ERROR_INVALID_OPERATION, nullptr);
   }
   const HGLRC h{new_handle_value()};
   ContextRec& c = state().contexts[h.value()];
   c.handle = h;
-  c.glx = glx;
+  c.glx = std::move(glx);
   c.format = w->pixel_format;
   c.window = dc->hwnd;
   return h;
@@ -363,7 +358,7 @@ BOOL make_current(HDC hdc, HGLRC context) {
 
   State& s = state();
   x11::ErrorTrap trap;
-  const Bool made = glXMakeContextCurrent(s.dpy, w->xid, w->xid, c->glx);
+  const Bool made = glXMakeContextCurrent(s.dpy, w->xid, w->xid, c->glx.get());
   if (!made || !trap.ok()) {
     const DWORD error = trap.last_error() != ERROR_SUCCESS ? trap.last_error() : ERROR_INVALID_OPERATION;
     // GLX leaves nothing current after a failure.
@@ -397,68 +392,30 @@ BOOL wglDeleteContext(HGLRC context) {
   } else if (c->current_thread != std::thread::id{}) {
     return fail<BOOL>(ERROR_BUSY, FALSE);
   }
-  State& s = state();
-  if (s.dpy && !s.lost) {
-    x11::ErrorTrap trap;
-    glXDestroyContext(s.dpy, c->glx);
-  }
-  s.contexts.erase(context.value());
+  state().contexts.erase(context.value());
   return TRUE;
 }
 
 BOOL wglShareLists(HGLRC first, HGLRC second) {
   if (auto error = fault::detail::take("wglShareLists")) return fail<BOOL>(*error, FALSE);
-  ContextRec* a = find_context(first);
+  const ContextRec* a = find_context(first);
   ContextRec* b = find_context(second);
   if (!a || !b) return fail<BOOL>(ERROR_INVALID_HANDLE, FALSE);
   if (first == second) return fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
-  const std::thread::id self = std::this_thread::get_id();
-  if (b->current_thread != std::thread::id{} && b->current_thread != self) return fail<BOOL>(ERROR_BUSY, FALSE);
+  // GLX fixes sharing when a context is created, so `second` can only be
+  // re-created to share. A context that has been current may hold settings,
+  // matrices, textures or lists that a new one would not have: it is refused
+  // and left exactly as it is.
+  if (b->ever_current) return fail<BOOL>(ERROR_BUSY, FALSE);
   const PixelFormat* f = format_of(b->format);
   if (!f) return fail<BOOL>(ERROR_INVALID_PIXEL_FORMAT, FALSE);
-  State& s = state();
 
-  const bool second_is_current = t_current_context == second;
-  if (b->ever_current) {
-    bool lists = true;
-    if (second_is_current) {
-      lists = has_display_lists();
-    } else {
-      // Look inside it for a moment, then put back what was current.
-      const HGLRC previous_context = t_current_context;
-      const HDC previous_dc = t_current_dc;
-      const HDC probe_dc = find_window(b->window) ? get_dc(b->window) : HDC{};
-      if (probe_dc && make_current(probe_dc, second)) lists = has_display_lists();
-      if (probe_dc) release_dc(b->window, probe_dc);
-      if (previous_context) {
-        make_current(previous_dc, previous_context);
-      } else {
-        release_current();
-      }
-    }
-    if (lists) return fail<BOOL>(ERROR_BUSY, FALSE);
-  }
-
-  a = find_context(first);
-  b = find_context(second);
   x11::ErrorTrap trap;
-  GLXContext shared = create_glx_context(*f, a->glx);
+  GlxContext shared = create_glx_context(*f, a->glx.get());
   if (!trap.ok() || !shared) {
-    if (shared) glXDestroyContext(s.dpy, shared);
     return fail<BOOL>(trap.last_error() != ERROR_SUCCESS ? trap.last_error() : ERROR_INVALID_OPERATION, FALSE);
   }
-  if (second_is_current) {
-    const DcRec* dc = find_dc(t_current_dc);
-    const WindowRec* w = dc ? find_window(dc->hwnd) : nullptr;
-    if (!w || !glXMakeContextCurrent(s.dpy, w->xid, w->xid, shared)) {
-      glXDestroyContext(s.dpy, shared);
-      return fail<BOOL>(ERROR_INVALID_OPERATION, FALSE);
-    }
-  }
-  glXDestroyContext(s.dpy, b->glx);
-  b->glx = shared;
-  b->ever_current = second_is_current;
-  if (!trap.ok_or_set_last_error()) return FALSE;
+  b->glx = std::move(shared);
   return TRUE;
 }
 

@@ -111,12 +111,11 @@ HDC wglGetCurrentDC();
 BOOL wglDeleteContext(HGLRC context);
 // Makes `second` share the display lists and textures of `first`. GLX fixes
 // sharing when a context is created, so `second` is re-created with `first`
-// as its share list (the handle stays the same; if `second` is current on
-// this thread, the new one is made current in its place). That is only
-// possible while `second` holds no display list of its own: it fails with
-// ERROR_BUSY when `second` already has display lists (or has had some, or is
-// current on another thread); GLX's own refusal (contexts it cannot share
-// between) gives the error it reports.
+// as its share list (the handle stays the same). That is only done while
+// `second` has never been current: a context that has been may hold state
+// that cannot be carried over, so it is refused with ERROR_BUSY and left as
+// it was (also while it is current on any thread). GLX's own refusal
+// (contexts it cannot share between) gives the error it reports.
 BOOL wglShareLists(HGLRC first, HGLRC second);
 // Shows the back buffer of the context's window (glXSwapBuffers); TRUE and
 // nothing else for a single-buffered format.

@@ -82,12 +82,12 @@ void send_destroy(HWND h) {
 }
 
 // Post-order: WM_NCDESTROY to each child, then to the window, and the records
-// go. The colour maps are collected for freeing once the X windows are gone.
-void send_ncdestroy_and_free(HWND h, std::vector<Colormap>& colormaps) {
+// go with their X resources (children before their parents).
+void send_ncdestroy_and_free(HWND h) {
   WindowRec* w = find_window(h);
   if (!w) return;
   const std::vector<HWND> children = w->children;
-  for (HWND c : children) send_ncdestroy_and_free(c, colormaps);
+  for (HWND c : children) send_ncdestroy_and_free(c);
   send(h, WM_NCDESTROY, 0, 0);
 
   w = find_window(h);
@@ -95,8 +95,7 @@ void send_ncdestroy_and_free(HWND h, std::vector<Colormap>& colormaps) {
   State& s = state();
   forget_window_gl(h);
   forget_window_dcs(h);
-  if (w->gc && !s.lost) XFreeGC(s.dpy, w->gc);
-  if (w->colormap) colormaps.push_back(w->colormap);
+  release_x_resources(w->x_resources());
   s.by_xid.erase(w->xid);
   if (WindowRec* p = find_window(w->parent)) std::erase(p->children, h);
   std::erase_if(s.queue, [h](const MSG& m) { return m.hwnd == h; });
@@ -106,6 +105,15 @@ void send_ncdestroy_and_free(HWND h, std::vector<Colormap>& colormaps) {
 }
 
 }  // namespace
+
+void release_x_resources(const XWindowResources& x) {
+  State& s = state();
+  if (!s.dpy || s.lost) return;
+  x11::ErrorTrap trap;
+  if (x.xid) XDestroyWindow(s.dpy, x.xid);
+  if (x.colormap) XFreeColormap(s.dpy, x.colormap);
+  if (x.gc) XFreeGC(s.dpy, x.gc);
+}
 
 WindowRec* find_window(HWND hwnd) {
   if (!hwnd) return nullptr;
@@ -212,8 +220,7 @@ bool recreate_x_window(WindowRec& w, Visual* visual, int depth) {
                     static_cast<unsigned>(at_least_one(w.height)), 0, depth, InputOutput, visual,
                     CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask, &attrs);
   if (!trap.ok_or_set_last_error()) {
-    if (xid) XDestroyWindow(d, xid);
-    XFreeColormap(d, colormap);
+    release_x_resources({xid, colormap, nullptr});
     return false;
   }
 
@@ -228,9 +235,7 @@ bool recreate_x_window(WindowRec& w, Visual* visual, int depth) {
   if (w.is_top_level()) set_top_level_properties(s, w, owner_of(w));
   if (w.mapped) XMapWindow(d, xid);
 
-  XDestroyWindow(d, w.xid);
-  if (w.colormap) XFreeColormap(d, w.colormap);
-  if (w.gc) XFreeGC(d, w.gc);
+  release_x_resources(w.x_resources());
   s.by_xid.erase(w.xid);
   s.by_xid[xid] = w.handle;
   w.xid = xid;
@@ -292,7 +297,7 @@ HWND CreateWindow(const WindowSpec& spec) {
                           static_cast<unsigned>(at_least_one(w.height)), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask, &attrs);
     if (!w.xid || !trap.ok_or_set_last_error()) {
-      if (w.xid) XDestroyWindow(d, w.xid);
+      release_x_resources(w.x_resources());
       return nullptr;
     }
   }
@@ -343,16 +348,8 @@ BOOL DestroyWindow(HWND hwnd) {
   w->visible = false;
   send_destroy(hwnd);
 
-  w = find_window(hwnd);
-  if (!w) return TRUE;
-  const ::Window xid = w->xid;
-  std::vector<Colormap> colormaps;
-  send_ncdestroy_and_free(hwnd, colormaps);
-  if (!s.lost) {
-    x11::ErrorTrap trap;
-    XDestroyWindow(s.dpy, xid);
-    for (Colormap c : colormaps) XFreeColormap(s.dpy, c);
-  }
+  if (!find_window(hwnd)) return TRUE;
+  send_ncdestroy_and_free(hwnd);
   return TRUE;
 }
 
