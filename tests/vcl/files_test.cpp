@@ -1,0 +1,164 @@
+// The file helpers: reading whole files within a limit; writing replaces
+// files, through links too.
+#include "Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh directory under the system's temporary folder, removed afterwards.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        std::string tmpl = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
+                           "/vcl-files-XXXXXX";
+        path = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..")
+                    names.push_back(n);
+            }
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+Bytes Get(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+mode_t LinkMode(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+TEST(ReadRegularFile, ReadsRegularFilesAndLinksToThem)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    Put(dir / "a", "hello");
+    ASSERT_EQ(symlink((dir / "a").c_str(), (dir / "link").c_str()), 0);
+    Put(dir / "empty", "");
+    struct Case {
+        std::string path;
+        Bytes expected;
+    };
+    for (const Case& c : {Case{dir / "a", B("hello")}, Case{dir / "link", B("hello")}, Case{dir / "empty", {}}}) {
+        Bytes got = B("left over");
+        const FileReadResult r = ReadRegularFile(c.path, 1000, got);
+        EXPECT_TRUE(r) << c.path << ": " << r.Reason();
+        EXPECT_EQ(got, c.expected) << c.path;
+    }
+}
+
+TEST(ReadRegularFile, ReadsToTheEndWhateverTheReportedSize)
+{
+    // System files report a size of 0 but have contents.
+    Bytes got;
+    ASSERT_TRUE(ReadRegularFile("/proc/self/status", 1 << 20, got));
+    EXPECT_NE(std::string(got.begin(), got.end()).find("Name:"), std::string::npos);
+}
+
+TEST(ReadRegularFile, RefusesWhatItCannotReadAndKeepsTheBuffer)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    Put(dir / "big", std::string(101, 'x'));
+
+    struct Case {
+        std::string path;
+        FileReadError error;
+        int systemError;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir / "sub", FileReadError::System, EISDIR, "Is a directory"},
+        {dir / "missing", FileReadError::System, ENOENT, "No such file or directory"},
+        {dir / "big", FileReadError::TooLarge, 0, "The file is too large"},
+    };
+    for (const Case& c : cases) {
+        Bytes kept = B("kept");
+        const FileReadResult r = ReadRegularFile(c.path, 100, kept);
+        EXPECT_FALSE(r) << c.path;
+        EXPECT_EQ(r.error, c.error) << c.path;
+        EXPECT_EQ(r.systemError, c.systemError) << c.path;
+        EXPECT_EQ(r.Reason(), c.reason) << c.path;
+        EXPECT_EQ(kept, B("kept")) << c.path;
+    }
+    // Exactly at the limit is allowed.
+    Bytes got;
+    EXPECT_TRUE(ReadRegularFile(dir / "big", 101, got));
+    EXPECT_EQ(got.size(), 101u);
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+TEST(WriteFileReplacing, ThroughALinkTheTargetIsReplacedAndTheLinkStays)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    Put(dir / "target", "old");
+    ASSERT_EQ(chmod((dir / "target").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+    const Bytes data = B("new contents");
+    ASSERT_EQ(WriteFileReplacing(dir / "link", data.data(), data.size()), 0);
+    EXPECT_TRUE(S_ISLNK(LinkMode(dir / "link")));
+    EXPECT_TRUE(S_ISREG(LinkMode(dir / "target")));
+    EXPECT_EQ(LinkMode(dir / "target") & 0777, 0640u);
+    EXPECT_EQ(Get(dir / "target"), data);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link", "target"})); // no temporary left
+}
+
+TEST(WriteFileReplacing, RefusalsGiveTheirErrorAndChangeNothing)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    const Bytes data = B("x");
+    EXPECT_EQ(WriteFileReplacing(dir / "sub", data.data(), data.size()), EISDIR);
+    EXPECT_EQ(WriteFileReplacing("", data.data(), data.size()), ENOENT);
+    EXPECT_EQ(WriteFileReplacing(dir / "no/such/x", data.data(), data.size()), ENOENT);
+    EXPECT_TRUE(S_ISDIR(LinkMode(dir / "sub")));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
+}
+
+} // namespace
