@@ -1,5 +1,5 @@
-// The file helpers: reading whole files within a limit; writing replaces
-// files, through links too.
+// The file helpers: reading takes regular files only and never blocks on
+// opening; writing replaces regular files, through links too.
 #include "Files.h"
 
 #include <gtest/gtest.h>
@@ -97,10 +97,14 @@ TEST(ReadRegularFile, ReadsToTheEndWhateverTheReportedSize)
     EXPECT_NE(std::string(got.begin(), got.end()).find("Name:"), std::string::npos);
 }
 
-TEST(ReadRegularFile, RefusesWhatItCannotReadAndKeepsTheBuffer)
+TEST(ReadRegularFile, RefusesSpecialFilesAtOnceAndKeepsTheBuffer)
 {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
+    // A FIFO with no writer: a blocking open would wait for ever.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // A link to an endless device.
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
     Put(dir / "big", std::string(101, 'x'));
 
@@ -111,6 +115,9 @@ TEST(ReadRegularFile, RefusesWhatItCannotReadAndKeepsTheBuffer)
         const char* reason;
     };
     const Case cases[] = {
+        {dir / "fifo", FileReadError::NotRegular, 0, "Not a regular file"},
+        {dir / "zero", FileReadError::NotRegular, 0, "Not a regular file"},
+        {"/dev/null", FileReadError::NotRegular, 0, "Not a regular file"},
         {dir / "sub", FileReadError::System, EISDIR, "Is a directory"},
         {dir / "missing", FileReadError::System, ENOENT, "No such file or directory"},
         {dir / "big", FileReadError::TooLarge, 0, "The file is too large"},

@@ -758,6 +758,35 @@ TEST(BmpRead, MissingOrInvalidFilesRaiseEFOpenErrorAndKeepTheBitmap)
     EXPECT_EQ(bmp.Surface().pixels, before);
 }
 
+TEST(BmpRead, SpecialFilesAreRefusedAtOnceAndKeepTheBitmap)
+{
+    // Each would block or stream for ever if opened and read as a file.
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string fifo = dir.path + "/fifo.bmp"; // no writer
+    const std::string zero = dir.path + "/zero.bmp"; // endless
+    const std::string sub = dir.path + "/sub.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{fifo, "Not a regular file"}, {zero, "Not a regular file"}, {sub, "Is a directory"}};
+    TBitmap bmp;
+    Fill3x2(bmp);
+    const std::vector<std::uint32_t> before = bmp.Surface().pixels;
+    for (const auto& c : cases) {
+        try {
+            bmp.LoadFromFile(c.path);
+            ADD_FAILURE() << "no exception for " << c.path;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file \"" + c.path + "\". " + c.reason);
+        }
+        EXPECT_EQ(bmp.Surface().pixels, before) << c.path;
+    }
+}
+
 TEST(BmpRead, PixelFormatFollowsTheStoredDepth)
 {
     using bmptest::BmpSpec;

@@ -1,5 +1,5 @@
-// Whole-file reading and writing; writing beside the target and renaming.
-// See Files.h.
+// Whole-file reading and writing: regular files only for reading, opened
+// without blocking; writing beside the target and renaming. See Files.h.
 #include "Files.h"
 
 #include <algorithm>
@@ -172,6 +172,8 @@ std::string FileReadResult::Reason() const
         return {};
     case FileReadError::System:
         return std::strerror(systemError);
+    case FileReadError::NotRegular:
+        return "Not a regular file";
     case FileReadError::TooLarge:
         return "The file is too large";
     }
@@ -182,7 +184,9 @@ FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
                                std::vector<std::uint8_t>& bytes) noexcept
 {
     const auto systemFailure = [](int err) { return FileReadResult{FileReadError::System, err}; };
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a FIFO that has no writer, or a device that waits
+    // for something, returns at once; fstat then refuses it.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
         return systemFailure(errno);
     struct stat st {};
@@ -190,13 +194,18 @@ FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
         return systemFailure(errno);
     if (S_ISDIR(st.st_mode))
         return systemFailure(EISDIR);
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > maxBytes)
+    if (!S_ISREG(st.st_mode))
+        return FileReadResult{FileReadError::NotRegular, 0};
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes)
         return FileReadResult{FileReadError::TooLarge, 0};
+    // Reads of a regular file never block; ordinary blocking reads from here.
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags >= 0)
+        (void)::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
 
     try {
         std::vector<std::uint8_t> data;
-        if (S_ISREG(st.st_mode))
-            data.reserve(static_cast<std::size_t>(st.st_size));
+        data.reserve(static_cast<std::size_t>(st.st_size));
         // Read to the end, not to st_size: a file that grows meanwhile, or
         // reports no size (as some system files do), is read as it is, within
         // the limit.

@@ -1,6 +1,8 @@
 // Reading and writing whole files, the one way the component layer does it.
 //
-// Reading refuses directories and reads at most the size the caller allows.
+// Reading takes regular files only, opened so that opening cannot block: a
+// FIFO without a writer, a device, a socket or a directory is refused at
+// once instead of hanging the caller or feeding it an endless stream.
 //
 // Writing protects what is already there: the file is written beside its
 // target and renamed over it only when complete, so a failed save leaves the
@@ -17,6 +19,7 @@
 enum class FileReadError {
     None,
     System,      // the system refused: `systemError` holds the errno value
+    NotRegular,  // a FIFO, a device or a socket
     TooLarge,    // more bytes than the caller allows
 };
 
@@ -26,11 +29,11 @@ struct FileReadResult {
 
     explicit operator bool() const { return error == FileReadError::None; }
     // A short reason for a message ("No such file or directory", "Is a
-    // directory", "The file is too large").
+    // directory", "Not a regular file", "The file is too large").
     std::string Reason() const;
 };
 
-// Reads the file at `path` whole into `bytes` (replaced), refusing it
+// Reads the regular file at `path` whole into `bytes` (replaced), refusing it
 // when it holds more than `maxBytes` bytes. A directory fails as System with
 // EISDIR. Never throws: running out of memory is a System failure (ENOMEM).
 FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
