@@ -1,5 +1,6 @@
 // The file helpers: reading takes regular files only and never blocks on
-// opening; writing replaces regular files, through links too.
+// opening; writing replaces regular files (through links too) and writes
+// devices and FIFOs in place.
 #include "Files.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -153,6 +156,68 @@ TEST(WriteFileReplacing, ThroughALinkTheTargetIsReplacedAndTheLinkStays)
     EXPECT_EQ(LinkMode(dir / "target") & 0777, 0640u);
     EXPECT_EQ(Get(dir / "target"), data);
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link", "target"})); // no temporary left
+}
+
+TEST(WriteFileReplacing, ADrainedFifoGetsTheBytesAndStaysAFifo)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // More than a pipe holds, so the writer must wait for the reader.
+    Bytes data(300000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7);
+    Bytes received;
+    std::thread reader([&] { received = Get(fifo); });
+    const int err = WriteFileReplacing(fifo, data.data(), data.size());
+    reader.join();
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(received, data);
+    EXPECT_TRUE(S_ISFIFO(LinkMode(fifo)));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fifo"});
+}
+
+TEST(WriteFileReplacing, AFifoWhoseReaderLeavesGivesEpipeAndNoSignal)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        char byte;
+        (void)read(fd, &byte, 1);
+        close(fd);
+    });
+    const Bytes data(1 << 20, 'x');
+    const int err = WriteFileReplacing(fifo, data.data(), data.size()); // SIGPIPE would end the test program
+    reader.join();
+    EXPECT_EQ(err, EPIPE);
+    EXPECT_TRUE(S_ISFIFO(LinkMode(fifo)));
+}
+
+TEST(WriteFileReplacing, ADeviceIsWrittenInPlace)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    // As root, a node of our own for the null device, so that a fault here
+    // can never replace the system's; others cannot replace /dev/null anyway.
+    std::string device = "/dev/null";
+    if (geteuid() == 0) {
+        device = dir / "null-device";
+        ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    ASSERT_EQ(symlink(device.c_str(), (dir / "link").c_str()), 0);
+    const Bytes data = B("discarded");
+    for (const std::string& path : {device, dir / "link"}) {
+        ASSERT_EQ(WriteFileReplacing(path, data.data(), data.size()), 0) << path;
+        EXPECT_TRUE(S_ISCHR(LinkMode(device))) << path;
+        EXPECT_TRUE(S_ISLNK(LinkMode(dir / "link"))) << path; // a link to a device stays a link
+    }
+    const std::vector<std::string> expected =
+        geteuid() == 0 ? std::vector<std::string>{"link", "null-device"} : std::vector<std::string>{"link"};
+    EXPECT_EQ(dir.Entries(), expected);
 }
 
 TEST(WriteFileReplacing, RefusalsGiveTheirErrorAndChangeNothing)

@@ -1,14 +1,18 @@
 // Whole-file reading and writing: regular files only for reading, opened
-// without blocking; writing beside the target and renaming. See Files.h.
+// without blocking; writing beside and renaming for regular files, directly
+// for devices, FIFOs and terminals. See Files.h.
 #include "Files.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +102,40 @@ private:
     std::string path_;
 };
 
+// Holds SIGPIPE blocked in this thread, so that writing to a FIFO whose
+// reader has gone fails with EPIPE instead of ending the process. A SIGPIPE
+// raised meanwhile is taken off the queue before the mask is restored.
+class SigpipeBlocked {
+public:
+    SigpipeBlocked()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        wasPending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~SigpipeBlocked()
+    {
+        const int savedErrno = errno;
+        if (!wasPending_) {
+            const timespec noWait{};
+            while (sigtimedwait(&pipe_, nullptr, &noWait) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+        errno = savedErrno;
+    }
+    SigpipeBlocked(const SigpipeBlocked&) = delete;
+    SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+private:
+    sigset_t pipe_{};
+    sigset_t saved_{};
+    bool wasPending_ = false;
+};
+
 int WriteAll(int fd, const std::uint8_t* data, std::size_t size)
 {
     while (size > 0) {
@@ -113,6 +151,18 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+// A device, a FIFO or a terminal: written in place, never replaced.
+int WriteDirectly(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0)
+        return errno;
+    SigpipeBlocked noSignal;
+    if (int err = WriteAll(file.get(), data, size))
+        return err;
+    return file.Close();
 }
 
 // A regular file, or none yet: written beside `target` and renamed over it.
@@ -149,9 +199,11 @@ int Write(const std::string& path, const std::uint8_t* data, std::size_t size)
     }
     if (S_ISDIR(st.st_mode))
         return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return WriteDirectly(path, data, size);
 
-    // Through a symbolic link, the file it names is replaced and the link
-    // stays.
+    // A regular file. Through a symbolic link, the file it names is replaced
+    // and the link stays.
     std::string target = path;
     struct stat link {};
     if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -160,7 +212,7 @@ int Write(const std::string& path, const std::uint8_t* data, std::size_t size)
             std::free(real);
         }
     }
-    return WriteBesideAndRename(target, data, size, S_ISREG(st.st_mode) ? &st.st_mode : nullptr);
+    return WriteBesideAndRename(target, data, size, &st.st_mode);
 }
 
 } // namespace

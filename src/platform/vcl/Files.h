@@ -4,10 +4,11 @@
 // FIFO without a writer, a device, a socket or a directory is refused at
 // once instead of hanging the caller or feeding it an endless stream.
 //
-// Writing protects what is already there: the file is written beside its
-// target and renamed over it only when complete, so a failed save leaves the
-// old file whole; a symbolic link to a regular file stays a link and the file
-// it names is replaced.
+// Writing protects what is already there: a regular file (or a new one) is
+// written beside its target and renamed over it only when complete, so a
+// failed save leaves the old file whole; a symbolic link to a regular file
+// stays a link and the file it names is replaced. A device, a FIFO or a
+// terminal is not a file to replace: it is opened and written directly.
 #pragma once
 
 #include <cstddef>
@@ -41,5 +42,6 @@ FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
 
 // Writes `size` bytes to `path` by the rule above. Returns 0, or the errno
 // value of what failed (EISDIR for a directory, ENOENT for an empty name);
-// on failure an existing regular file is left as it was.
+// on failure an existing regular file is left as it was. Writing to a FIFO
+// whose reader has gone gives EPIPE, without a signal.
 int WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) noexcept;
