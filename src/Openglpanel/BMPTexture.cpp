@@ -1,14 +1,15 @@
-// Loading a BMP file as texture pixels: the file is decoded by
-// the platform's BMP reader into a surface (top row first, 0x00RRGGBB), then
-// copied bottom row first into a tightly packed RGB or RGBA byte array.
+// Loading a BMP file as texture pixels: the file is read by the platform's
+// whole-file reader (regular files only), decoded by its BMP reader into a
+// surface (top row first, 0x00RRGGBB), then copied bottom row first into a
+// tightly packed RGB or RGBA byte array.
 #include "BMPTexture.h"
 
 #include "BmpReader.h"
-#include "Graphics.h"
+#include "Files.h"
+#include "PixelSurface.h"
 
 #include <GL/gl.h>
 
-#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
@@ -22,41 +23,11 @@ constexpr std::int32_t kComponentsRgb = 3;
 constexpr std::int32_t kComponentsRgba = 4;
 constexpr unsigned char kOpaque = 255;
 
-// No accepted bitmap comes near this (kBmpMaxPixels at 32 bits is 256 MiB,
-// plus headers, colour table and any trailing colour profile); a larger file
-// is refused before it is read into memory.
-constexpr std::size_t kMaxFileBytes = std::size_t{512} << 20;
-constexpr std::size_t kReadChunk = std::size_t{64} << 10;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Reads the whole file; false when it cannot be opened or read, or is too
-// large. Reads in chunks, so pipes and other unseekable files work too.
-bool ReadWholeFile(const std::string& fileName, std::vector<std::uint8_t>& bytes)
-{
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-    if (!file)
-        return false;
-    bytes.clear();
-    for (;;) {
-        const std::size_t used = bytes.size();
-        if (used >= kMaxFileBytes)
-            return false;
-        bytes.resize(used + kReadChunk);
-        const std::size_t got = std::fread(bytes.data() + used, 1, kReadChunk, file.get());
-        bytes.resize(used + got);
-        if (got < kReadChunk)
-            return !std::ferror(file.get());
-    }
-}
-
 BMPTexture* Load(const std::string& fileName, bool alpha)
 {
     // Steps 1 and 2: the platform bitmap, loaded from the file.
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(fileName, bytes))
+    if (!ReadRegularFile(fileName, kBmpMaxFileBytes, bytes))
         return nullptr;
     PixelSurface bitmap;
     if (!DecodeBmp(bytes.data(), bytes.size(), bitmap, nullptr))

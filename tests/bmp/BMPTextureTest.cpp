@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -171,6 +172,20 @@ TEST_F(BMPTextureTest, UnreadableOrInvalidFilesGiveNull)
     bmptest::Put32(huge, 18, 60000);  // width: far more pixels than the file holds
     bmptest::Put32(huge, 22, 60000);
     EXPECT_EQ(LoadBMPTextureFile(Write("huge.bmp", huge), false), nullptr);
+}
+
+TEST_F(BMPTextureTest, SpecialFilesGiveNullAtOnce)
+{
+    // A FIFO with no writer would block the opening, a link to /dev/zero
+    // would be read until the size limit: both are refused before reading.
+    const std::string fifo = (dir_ / "fifo.bmp").string();
+    const std::string zero = (dir_ / "zero.bmp").string();
+    const std::string sub = (dir_ / "sub.bmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    std::filesystem::create_directory(sub);
+    for (const std::string& path : {fifo, zero, sub})
+        EXPECT_EQ(LoadBMPTextureFile(path, true), nullptr) << path;
 }
 
 TEST_F(BMPTextureTest, RelativeNamesResolveAgainstTheWorkingDirectory)

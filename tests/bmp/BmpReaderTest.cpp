@@ -3,7 +3,7 @@
 // refused quickly with the output left alone.
 #include "BmpReader.h"
 #include "BmpTestWriter.h"
-#include "Graphics.h"
+#include "PixelSurface.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // consistent surface or false with a reason and the output untouched, with
 // no sanitizer report, no hang and no allocation beyond the reader's limits.
 #include "BmpReader.h"
-#include "Graphics.h"
+#include "PixelSurface.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // pixels, copies), colours, fonts' sizes and BMP writing and reading.
 #include "Graphics.h"
 
+#include "BmpTestWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -754,6 +756,83 @@ TEST(BmpRead, MissingOrInvalidFilesRaiseEFOpenErrorAndKeepTheBitmap)
     EXPECT_THROW(bmp.LoadFromBytes(nullptr, 0), EFOpenError);
     EXPECT_EQ(bmp.Width(), 3);
     EXPECT_EQ(bmp.Surface().pixels, before);
+}
+
+TEST(BmpRead, SpecialFilesAreRefusedAtOnceAndKeepTheBitmap)
+{
+    // Each would block or stream for ever if opened and read as a file.
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string fifo = dir.path + "/fifo.bmp"; // no writer
+    const std::string zero = dir.path + "/zero.bmp"; // endless
+    const std::string sub = dir.path + "/sub.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{fifo, "Not a regular file"}, {zero, "Not a regular file"}, {sub, "Is a directory"}};
+    TBitmap bmp;
+    Fill3x2(bmp);
+    const std::vector<std::uint32_t> before = bmp.Surface().pixels;
+    for (const auto& c : cases) {
+        try {
+            bmp.LoadFromFile(c.path);
+            ADD_FAILURE() << "no exception for " << c.path;
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.Message(), "Cannot open file \"" + c.path + "\". " + c.reason);
+        }
+        EXPECT_EQ(bmp.Surface().pixels, before) << c.path;
+    }
+}
+
+TEST(BmpRead, PixelFormatFollowsTheStoredDepth)
+{
+    using bmptest::BmpSpec;
+    struct Case {
+        const char* name;
+        std::uint32_t headerSize;
+        std::uint16_t bpp;
+        std::uint32_t compression;
+        TPixelFormat expected;
+    };
+    const Case cases[] = {
+        {"1 bit", 40, 1, 0, pf1bit},
+        {"4 bits", 40, 4, 0, pf4bit},
+        {"8 bits", 40, 8, 0, pf8bit},
+        {"8 bits, core header", 12, 8, 0, pf8bit},
+        {"8 bits, RLE", 40, 8, 1, pf8bit},
+        {"16 bits x1555", 40, 16, 0, pf15bit},
+        {"16 bits, bit fields", 40, 16, 3, pf16bit},
+        {"24 bits", 40, 24, 0, pf24bit},
+        {"32 bits", 40, 32, 0, pf32bit},
+        {"32 bits, bit fields", 40, 32, 3, pf32bit},
+    };
+    for (const Case& c : cases) {
+        BmpSpec s;
+        s.headerSize = c.headerSize;
+        s.width = 2;
+        s.height = 2;
+        s.bpp = c.bpp;
+        s.compression = c.compression;
+        if (c.bpp <= 8)
+            s.palette = {0x000000, 0xFFFFFF};
+        if (c.compression == 3) {
+            s.masks[0] = c.bpp == 16 ? 0xF800 : 0xFF0000;
+            s.masks[1] = c.bpp == 16 ? 0x07E0 : 0x00FF00;
+            s.masks[2] = c.bpp == 16 ? 0x001F : 0x0000FF;
+        }
+        if (c.compression == 1)
+            s.pixelData = {2, 1, 0, 0, 2, 1, 0, 1}; // two rows of two index-1 pixels, end of bitmap
+        else
+            s.pixelData = bmptest::PackRows(2, 2, c.bpp, false, [](int, int) { return 1u; });
+        const std::vector<std::uint8_t> file = bmptest::Build(s);
+        TBitmap bmp;
+        bmp.PixelFormat = c.expected == pf24bit ? pf32bit : pf24bit; // so that a kept value shows
+        ASSERT_NO_THROW(bmp.LoadFromBytes(file.data(), file.size())) << c.name;
+        EXPECT_EQ(bmp.PixelFormat, c.expected) << c.name;
+    }
 }
 
 TEST(BmpRead, BytesRoundTrip)

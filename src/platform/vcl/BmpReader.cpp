@@ -3,7 +3,8 @@
 // See BmpReader.h for what is accepted and the policies chosen.
 #include "BmpReader.h"
 
-#include "Graphics.h"
+#include "BmpFormat.h"
+#include "PixelSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -14,36 +15,7 @@
 
 namespace {
 
-// BITMAPFILEHEADER: 'BM', bfSize, two reserved words, bfOffBits.
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kOffBitsOffset = 10;
-constexpr std::size_t kInfoHeaderOffset = kFileHeaderSize;
-
-// Info header sizes, by the structure they name.
-constexpr std::uint32_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
-constexpr std::uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
-constexpr std::uint32_t kV2HeaderSize = 52;    // + red, green and blue masks
-constexpr std::uint32_t kV3HeaderSize = 56;    // + alpha mask
-constexpr std::uint32_t kV4HeaderSize = 108;   // BITMAPV4HEADER
-constexpr std::uint32_t kV5HeaderSize = 124;   // BITMAPV5HEADER
-
-// Offsets of the masks inside a header of 52 bytes or more; after a 40-byte
-// header, three masks (BI_BITFIELDS) or four (BI_ALPHABITFIELDS) follow it.
-constexpr std::size_t kHeaderMasksOffset = 40;
-constexpr std::size_t kMaskSize = 4;
-
-// biCompression values.
-constexpr std::uint32_t kBiRgb = 0;
-constexpr std::uint32_t kBiRle8 = 1;
-constexpr std::uint32_t kBiRle4 = 2;
-constexpr std::uint32_t kBiBitfields = 3;
-constexpr std::uint32_t kBiJpeg = 4;
-constexpr std::uint32_t kBiPng = 5;
-constexpr std::uint32_t kBiAlphaBitfields = 6;
-
-// Colour table entries: RGBTRIPLE after a core header, RGBQUAD otherwise.
-constexpr std::size_t kCoreEntrySize = 3;
-constexpr std::size_t kQuadEntrySize = 4;
+using namespace bmp;
 
 // The x1555 layout of 16-bit BI_RGB pixels.
 constexpr std::uint32_t kRgb555Red = 0x7C00;
@@ -145,12 +117,12 @@ bool ParseHeaders(const std::uint8_t* data, std::size_t size, Layout& L, std::st
 {
     if (size < kFileHeaderSize + 4)  // + the info header's size field
         return Fail(error, "BMP: truncated file header");
-    if (data[0] != 'B' || data[1] != 'M')
+    if (data[0] != kSignature0 || data[1] != kSignature1)
         return Fail(error, "BMP: not a bitmap file (no BM signature)");
     const std::uint32_t offBits = U32(data + kOffBitsOffset);
 
     const std::uint8_t* h = data + kInfoHeaderOffset;
-    const std::uint32_t headerSize = U32(h);
+    const std::uint32_t headerSize = U32(h + kHeaderSizeField);
     switch (headerSize) {
     case kCoreHeaderSize:
     case kInfoHeaderSize:
@@ -170,18 +142,18 @@ bool ParseHeaders(const std::uint8_t* data, std::size_t size, Layout& L, std::st
     std::uint16_t planes;
     std::uint32_t clrUsed = 0;
     if (core) {
-        width = U16(h + 4);
-        height = U16(h + 6);
-        planes = U16(h + 8);
-        L.bpp = U16(h + 10);
+        width = U16(h + kCoreWidth);
+        height = U16(h + kCoreHeight);
+        planes = U16(h + kCorePlanes);
+        L.bpp = U16(h + kCoreBitCount);
     } else {
-        width = I32(h + 4);
-        height = I32(h + 8);
-        planes = U16(h + 12);
-        L.bpp = U16(h + 14);
-        L.compression = U32(h + 16);
-        L.sizeImage = U32(h + 20);
-        clrUsed = U32(h + 32);
+        width = I32(h + kInfoWidth);
+        height = I32(h + kInfoHeight);
+        planes = U16(h + kInfoPlanes);
+        L.bpp = U16(h + kInfoBitCount);
+        L.compression = U32(h + kInfoCompression);
+        L.sizeImage = U32(h + kInfoSizeImage);
+        clrUsed = U32(h + kInfoClrUsed);
     }
 
     if (planes != 1)
@@ -280,10 +252,10 @@ bool ParseHeaders(const std::uint8_t* data, std::size_t size, Layout& L, std::st
     return true;
 }
 
-// Bytes of one stored row of an uncompressed image: padded to 4 bytes.
+// Bytes of one stored row of an uncompressed image.
 std::uint64_t RowStride(const Layout& L)
 {
-    return ((static_cast<std::uint64_t>(L.width) * static_cast<std::uint64_t>(L.bpp) + 31) / 32) * 4;
+    return bmp::RowStride(static_cast<std::uint64_t>(L.width), static_cast<std::uint64_t>(L.bpp));
 }
 
 std::uint32_t PaletteColour(const Layout& L, std::uint32_t index)
@@ -421,7 +393,7 @@ bool DecodeRle(const std::uint8_t* data, std::size_t size, const Layout& L, std:
     }
 }
 
-bool Decode(const std::uint8_t* data, std::size_t size, PixelSurface& out, std::string* error)
+bool Decode(const std::uint8_t* data, std::size_t size, PixelSurface& out, std::string* error, BmpImageInfo* info)
 {
     if (data == nullptr)
         return Fail(error, "BMP: no data");
@@ -456,15 +428,20 @@ bool Decode(const std::uint8_t* data, std::size_t size, PixelSurface& out, std::
     out.width = static_cast<int>(L.width);
     out.height = static_cast<int>(L.height);
     out.pixels = std::move(pixels);  // moving a vector does not allocate or throw
+    if (info) {
+        info->bitsPerPixel = L.bpp;
+        info->bitFields = L.compression == kBiBitfields || L.compression == kBiAlphaBitfields;
+    }
     return true;
 }
 
 }  // namespace
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, PixelSurface& out, std::string* error) noexcept
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, PixelSurface& out, std::string* error,
+               BmpImageInfo* info) noexcept
 {
     try {
-        return Decode(data, size, out, error);
+        return Decode(data, size, out, error, info);
     } catch (const std::bad_alloc&) {
         return Fail(error, "BMP: out of memory");
     } catch (...) {

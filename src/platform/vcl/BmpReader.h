@@ -53,8 +53,22 @@ inline constexpr std::int64_t kBmpMaxPixels = std::int64_t{1} << 26;
 inline constexpr std::int64_t kBmpRleMinPixels = std::int64_t{1} << 20;
 inline constexpr std::int64_t kBmpRleMaxPixelsPerByte = 1024;
 
+// A file larger than this is refused before it is read into memory. No
+// accepted bitmap comes near it: kBmpMaxPixels at 32 bits is 256 MiB, and the
+// MiB above that leaves room for headers, a colour table, a gap before the
+// pixels and a trailing colour profile.
+inline constexpr std::uint64_t kBmpMaxFileBytes = (std::uint64_t{1} << 28) + (std::uint64_t{1} << 20);
+
+// What a decoded file stored, beyond its pixels.
+struct BmpImageInfo {
+    int bitsPerPixel = 0;    // 1, 4, 8, 16, 24 or 32
+    bool bitFields = false;  // pixels laid out by masks (BI_BITFIELDS or BI_ALPHABITFIELDS)
+};
+
 // Decodes the BMP file held in data[0, size) into `out`: width, height and
-// width * height pixels 0x00RRGGBB, row 0 at the top. On failure returns
-// false, leaves `out` unchanged and, when `error` is not null, stores a short
-// reason in it. Never throws (running out of memory is a failure too).
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, PixelSurface& out, std::string* error) noexcept;
+// width * height pixels 0x00RRGGBB, row 0 at the top, and, when `info` is not
+// null, what the file stored into it. On failure returns false, leaves `out`
+// and `info` unchanged and, when `error` is not null, stores a short reason
+// in it. Never throws (running out of memory is a failure too).
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, PixelSurface& out, std::string* error,
+               BmpImageInfo* info = nullptr) noexcept;

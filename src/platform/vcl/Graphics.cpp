@@ -8,25 +8,21 @@
 // mode applies to the outline and the fill of Rectangle, as the platform's
 // does; FillRect, CopyRect and Draw copy.
 //
-// Bitmaps are written as Windows BMP files (24 or 32 bits, bottom-up) through
-// a temporary file in the target's folder, renamed over the target only when
-// it is complete, so that a failed save leaves any file already there as it
-// was. Reading goes through the one BMP reader, DecodeBmp.
+// Bitmaps are read and written as Windows BMP files through the BMP codec
+// (DecodeBmp, EncodeBmp) and the file helpers (ReadRegularFile,
+// WriteFileReplacing), which keep an existing file whole when a save fails.
 #include "Graphics.h"
 
 #include "BmpReader.h"
+#include "BmpWriter.h"
+#include "Files.h"
 #include "TextRender.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // ---- Colours -------------------------------------------------------------------
 
@@ -150,33 +146,6 @@ bool ColorToIdent(TColor color, std::string& ident)
         }
     }
     return false;
-}
-
-// ---- PixelSurface ------------------------------------------------------------------
-
-namespace {
-// Largest surface made: 2^28 pixels (1 GiB), far beyond any window or page.
-constexpr long long kMaxSurfacePixels = 1LL << 28;
-} // namespace
-
-void PixelSurface::Resize(int w, int h, std::uint32_t fill)
-{
-    w = std::max(w, 0);
-    h = std::max(h, 0);
-    if (w == width && h == height)
-        return;
-    if (static_cast<long long>(w) * h > kMaxSurfacePixels)
-        throw Exception("Cannot make a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
-                        " pixels: it is too large");
-    // The pixels that both sizes cover are kept, new ones take `fill`.
-    std::vector<std::uint32_t> next(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), fill);
-    const int cw = std::min(w, width);
-    const int ch = std::min(h, height);
-    for (int y = 0; y < ch; ++y)
-        std::copy_n(Row(y), cw, next.data() + static_cast<std::size_t>(y) * w);
-    pixels.swap(next);
-    width = w;
-    height = h;
 }
 
 // ---- TFont ---------------------------------------------------------------------------
@@ -621,51 +590,11 @@ TCanvas* TBitmap::Canvas()
 
 namespace {
 
-// BMP layout: BITMAPFILEHEADER then BITMAPINFOHEADER.
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::size_t kPixelDataOffset = kFileHeaderSize + kInfoHeaderSize;
-constexpr std::uint16_t kBmpMagic = 0x4D42; // "BM"
-constexpr std::uint32_t kBiRgb = 0;
-// 96 pixels per inch, in pixels per metre.
-constexpr std::uint32_t kPixelsPerMetre96Dpi = 3780;
-// Offsets of the fields read back after decoding.
-constexpr std::size_t kInfoSizeOffset = 14;
-constexpr std::size_t kCoreBitCountOffset = 24;
-constexpr std::size_t kInfoBitCountOffset = 28;
-constexpr std::size_t kInfoCompressionOffset = 30;
-constexpr std::uint32_t kCoreHeaderSize = 12;
-
-void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t Get16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Get32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // The pixel format that a BMP file's bit depth stands for, the way the
 // platform reports a loaded bitmap's format.
-TPixelFormat FormatOfBmp(const std::uint8_t* data, std::size_t size)
+TPixelFormat FormatOfBmp(const BmpImageInfo& info)
 {
-    if (size < kInfoCompressionOffset + 4)
-        return pf24bit;
-    const std::uint32_t headerSize = Get32(data + kInfoSizeOffset);
-    const std::uint32_t bits =
-        Get16(data + (headerSize == kCoreHeaderSize ? kCoreBitCountOffset : kInfoBitCountOffset));
-    const bool rgb = headerSize == kCoreHeaderSize || Get32(data + kInfoCompressionOffset) == kBiRgb;
-    switch (bits) {
+    switch (info.bitsPerPixel) {
     case 1:
         return pf1bit;
     case 4:
@@ -673,7 +602,7 @@ TPixelFormat FormatOfBmp(const std::uint8_t* data, std::size_t size)
     case 8:
         return pf8bit;
     case 16:
-        return rgb ? pf15bit : pf16bit;
+        return info.bitFields ? pf16bit : pf15bit;
     case 32:
         return pf32bit;
     default:
@@ -691,219 +620,49 @@ std::string OpenErrorText(const AnsiString& fileName, const std::string& reason)
     return "Cannot open file \"" + fileName + "\". " + reason;
 }
 
-// Closes a descriptor and removes the temporary file unless released.
-class TempFile {
-public:
-    TempFile() = default;
-    ~TempFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    // Creates a new file next to `target`, with the permissions that a new
-    // file gets (the umask applies). Returns 0 or an errno value.
-    int Create(const std::string& target)
-    {
-        constexpr int kAttempts = 100;
-        static unsigned counter = 0;
-        const std::size_t slash = target.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        int err = 0;
-        for (int i = 0; i < kAttempts; ++i) {
-            std::string path = dir + ".bmp-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                fd_ = fd;
-                path_ = std::move(path);
-                return 0;
-            }
-            err = errno;
-            if (err != EEXIST)
-                return err;
-        }
-        return err;
-    }
-
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-
-    // Closes the descriptor; returns 0 or an errno value.
-    int Close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-    // The file has been renamed: nothing to remove any more.
-    void Release() { path_.clear(); }
-
-private:
-    int fd_ = -1;
-    std::string path_;
-};
-
-int WriteAll(int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        if (n == 0)
-            return EIO;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// Replaces the file at `fileName` with `bytes`, or raises EFCreateError and
-// leaves whatever was there untouched.
-void WriteFileReplacing(const AnsiString& fileName, const std::vector<std::uint8_t>& bytes)
-{
-    if (fileName.empty())
-        throw EFCreateError(CreateErrorText(fileName, ENOENT));
-    std::string target = fileName;
-    struct stat st {};
-    bool exists = ::lstat(target.c_str(), &st) == 0;
-    if (exists && S_ISLNK(st.st_mode)) {
-        // Replace the file that the link points to, not the link.
-        if (char* real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-        exists = ::stat(target.c_str(), &st) == 0;
-    }
-    if (exists && S_ISDIR(st.st_mode))
-        throw EFCreateError(CreateErrorText(fileName, EISDIR));
-
-    TempFile tmp;
-    if (int err = tmp.Create(target))
-        throw EFCreateError(CreateErrorText(fileName, err));
-    if (exists && S_ISREG(st.st_mode))
-        (void)::fchmod(tmp.fd(), st.st_mode & 07777); // keep the old file's permissions
-    if (int err = WriteAll(tmp.fd(), bytes.data(), bytes.size()))
-        throw EFCreateError(CreateErrorText(fileName, err));
-    if (::fsync(tmp.fd()) != 0 && errno != EINVAL && errno != EROFS)
-        throw EFCreateError(CreateErrorText(fileName, errno));
-    if (int err = tmp.Close())
-        throw EFCreateError(CreateErrorText(fileName, err));
-    if (::rename(tmp.path().c_str(), target.c_str()) != 0)
-        throw EFCreateError(CreateErrorText(fileName, errno));
-    tmp.Release();
-}
-
-// Reads a whole file; raises EFOpenError when it cannot.
-std::vector<std::uint8_t> ReadWholeFile(const AnsiString& fileName)
-{
-    // Larger than any bitmap the reader accepts (2^26 pixels of 4 bytes).
-    constexpr std::uint64_t kMaxFileBytes = (std::uint64_t{1} << 28) + (std::uint64_t{1} << 20);
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw EFOpenError(OpenErrorText(fileName, std::strerror(errno)));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw EFOpenError(OpenErrorText(fileName, std::strerror(errno)));
-    if (S_ISDIR(st.st_mode))
-        throw EFOpenError(OpenErrorText(fileName, std::strerror(EISDIR)));
-    std::vector<std::uint8_t> data;
-    std::array<std::uint8_t, 1 << 16> chunk{};
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw EFOpenError(OpenErrorText(fileName, std::strerror(errno)));
-        }
-        if (n == 0)
-            break;
-        if (data.size() + static_cast<std::size_t>(n) > kMaxFileBytes)
-            throw EFOpenError(OpenErrorText(fileName, "Bitmap image is not valid: the file is too large"));
-        data.insert(data.end(), chunk.data(), chunk.data() + n);
-    }
-    return data;
-}
-
 } // namespace
 
 std::vector<std::uint8_t> TBitmap::SaveToBytes() const
 {
     const int bits = PixelFormat == pf32bit ? 32 : 24;
-    const std::uint64_t w = static_cast<std::uint64_t>(surface_.width);
-    const std::uint64_t h = static_cast<std::uint64_t>(surface_.height);
-    const std::uint64_t rowBytes = (w * static_cast<std::uint64_t>(bits) + 31) / 32 * 4;
-    const std::uint64_t imageBytes = rowBytes * h;
-    const std::uint64_t total = kPixelDataOffset + imageBytes;
-    if (total > UINT32_MAX)
-        throw EFCreateError("Bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
+    std::vector<std::uint8_t> out;
+    if (!EncodeBmp(surface_, bits, out))
+        throw EFCreateError("Bitmap of " + std::to_string(surface_.width) + " x " + std::to_string(surface_.height) +
                             " pixels is too large for a BMP file");
-
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(total), 0);
-    // BITMAPFILEHEADER
-    Put16(out, 0, kBmpMagic);
-    Put32(out, 2, static_cast<std::uint32_t>(total));
-    Put32(out, 10, static_cast<std::uint32_t>(kPixelDataOffset));
-    // BITMAPINFOHEADER: positive height, so rows run bottom-up.
-    Put32(out, 14, static_cast<std::uint32_t>(kInfoHeaderSize));
-    Put32(out, 18, static_cast<std::uint32_t>(w));
-    Put32(out, 22, static_cast<std::uint32_t>(h));
-    Put16(out, 26, 1); // planes
-    Put16(out, 28, static_cast<std::uint32_t>(bits));
-    Put32(out, 30, kBiRgb);
-    Put32(out, 34, static_cast<std::uint32_t>(imageBytes));
-    Put32(out, 38, kPixelsPerMetre96Dpi);
-    Put32(out, 42, kPixelsPerMetre96Dpi);
-    // colours used and important: 0 (no colour table)
-
-    const int bytesPerPixel = bits / 8;
-    for (std::uint64_t row = 0; row < h; ++row) {
-        const std::uint32_t* in = surface_.Row(static_cast<int>(h - 1 - row));
-        std::uint8_t* p = out.data() + kPixelDataOffset + row * rowBytes;
-        for (std::uint64_t x = 0; x < w; ++x, p += bytesPerPixel) {
-            const std::uint32_t v = in[x]; // 0x00RRGGBB: stored blue, green, red
-            p[0] = static_cast<std::uint8_t>(v);
-            p[1] = static_cast<std::uint8_t>(v >> 8);
-            p[2] = static_cast<std::uint8_t>(v >> 16);
-            // the fourth byte of a 32-bit pixel stays 0
-        }
-    }
     return out;
 }
 
 void TBitmap::SaveToFile(const AnsiString& fileName) const
 {
-    WriteFileReplacing(fileName, SaveToBytes());
+    const std::vector<std::uint8_t> bytes = SaveToBytes();
+    if (int err = WriteFileReplacing(fileName, bytes.data(), bytes.size()))
+        throw EFCreateError(CreateErrorText(fileName, err));
 }
 
 void TBitmap::LoadFromBytes(const std::uint8_t* data, std::size_t size)
 {
     PixelSurface decoded;
+    BmpImageInfo info;
     std::string error;
-    if (!data || !DecodeBmp(data, size, decoded, &error))
+    if (!data || !DecodeBmp(data, size, decoded, &error, &info))
         throw EFOpenError("Bitmap image is not valid: " + (data ? error : std::string("no data")));
     surface_ = std::move(decoded);
-    PixelFormat = FormatOfBmp(data, size);
+    PixelFormat = FormatOfBmp(info);
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName)
 {
-    const std::vector<std::uint8_t> data = ReadWholeFile(fileName);
+    std::vector<std::uint8_t> data;
+    const FileReadResult read = ReadRegularFile(fileName, kBmpMaxFileBytes, data);
+    if (read.error == FileReadError::TooLarge)
+        throw EFOpenError(OpenErrorText(fileName, "Bitmap image is not valid: the file is too large"));
+    if (!read)
+        throw EFOpenError(OpenErrorText(fileName, read.Reason()));
     PixelSurface decoded;
+    BmpImageInfo info;
     std::string error;
-    if (!DecodeBmp(data.data(), data.size(), decoded, &error))
+    if (!DecodeBmp(data.data(), data.size(), decoded, &error, &info))
         throw EFOpenError(OpenErrorText(fileName, "Bitmap image is not valid: " + error));
     surface_ = std::move(decoded);
-    PixelFormat = FormatOfBmp(data.data(), data.size());
+    PixelFormat = FormatOfBmp(info);
 }

@@ -5,6 +5,7 @@
 // checked pixel by pixel without a display.
 #pragma once
 
+#include "PixelSurface.h"
 #include "SysUtils.h"
 
 #include <cstdint>
@@ -76,17 +77,6 @@ struct TRect {
 };
 
 inline TRect Rect(int left, int top, int right, int bottom) { return {left, top, right, bottom}; }
-
-// A rectangle of 32-bit pixels, row 0 at the top.
-struct PixelSurface {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;
-
-    void Resize(int w, int h, std::uint32_t fill = 0xFFFFFF);
-    std::uint32_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width; }
-    const std::uint32_t* Row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width; }
-};
 
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };

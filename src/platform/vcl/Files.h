@@ -1,0 +1,47 @@
+// Reading and writing whole files, the one way the component layer does it.
+//
+// Reading takes regular files only, opened so that opening cannot block: a
+// FIFO without a writer, a device, a socket or a directory is refused at
+// once instead of hanging the caller or feeding it an endless stream.
+//
+// Writing protects what is already there: a regular file (or a new one) is
+// written beside its target and renamed over it only when complete, so a
+// failed save leaves the old file whole; a symbolic link to a regular file
+// stays a link and the file it names is replaced. A device, a FIFO or a
+// terminal is not a file to replace: it is opened and written directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Why a whole-file read failed.
+enum class FileReadError {
+    None,
+    System,      // the system refused: `systemError` holds the errno value
+    NotRegular,  // a FIFO, a device or a socket
+    TooLarge,    // more bytes than the caller allows
+};
+
+struct FileReadResult {
+    FileReadError error = FileReadError::None;
+    int systemError = 0;
+
+    explicit operator bool() const { return error == FileReadError::None; }
+    // A short reason for a message ("No such file or directory", "Is a
+    // directory", "Not a regular file", "The file is too large").
+    std::string Reason() const;
+};
+
+// Reads the regular file at `path` whole into `bytes` (replaced), refusing it
+// when it holds more than `maxBytes` bytes. A directory fails as System with
+// EISDIR. Never throws: running out of memory is a System failure (ENOMEM).
+FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
+                               std::vector<std::uint8_t>& bytes) noexcept;
+
+// Writes `size` bytes to `path` by the rule above. Returns 0, or the errno
+// value of what failed (EISDIR for a directory, ENOENT for an empty name);
+// on failure an existing regular file is left as it was. Writing to a FIFO
+// whose reader has gone gives EPIPE, without a signal.
+int WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) noexcept;

@@ -1,0 +1,236 @@
+// The file helpers: reading takes regular files only and never blocks on
+// opening; writing replaces regular files (through links too) and writes
+// devices and FIFOs in place.
+#include "Files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh directory under the system's temporary folder, removed afterwards.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        std::string tmpl = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
+                           "/vcl-files-XXXXXX";
+        path = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            std::system(("rm -rf '" + path + "'").c_str());
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(path.c_str())) {
+            while (dirent* e = readdir(d)) {
+                const std::string n = e->d_name;
+                if (n != "." && n != "..")
+                    names.push_back(n);
+            }
+            closedir(d);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+Bytes Get(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+mode_t LinkMode(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+// ---- Reading ----------------------------------------------------------------------------------
+
+TEST(ReadRegularFile, ReadsRegularFilesAndLinksToThem)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    Put(dir / "a", "hello");
+    ASSERT_EQ(symlink((dir / "a").c_str(), (dir / "link").c_str()), 0);
+    Put(dir / "empty", "");
+    struct Case {
+        std::string path;
+        Bytes expected;
+    };
+    for (const Case& c : {Case{dir / "a", B("hello")}, Case{dir / "link", B("hello")}, Case{dir / "empty", {}}}) {
+        Bytes got = B("left over");
+        const FileReadResult r = ReadRegularFile(c.path, 1000, got);
+        EXPECT_TRUE(r) << c.path << ": " << r.Reason();
+        EXPECT_EQ(got, c.expected) << c.path;
+    }
+}
+
+TEST(ReadRegularFile, ReadsToTheEndWhateverTheReportedSize)
+{
+    // System files report a size of 0 but have contents.
+    Bytes got;
+    ASSERT_TRUE(ReadRegularFile("/proc/self/status", 1 << 20, got));
+    EXPECT_NE(std::string(got.begin(), got.end()).find("Name:"), std::string::npos);
+}
+
+TEST(ReadRegularFile, RefusesSpecialFilesAtOnceAndKeepsTheBuffer)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    // A FIFO with no writer: a blocking open would wait for ever.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // A link to an endless device.
+    ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    Put(dir / "big", std::string(101, 'x'));
+
+    struct Case {
+        std::string path;
+        FileReadError error;
+        int systemError;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {dir / "fifo", FileReadError::NotRegular, 0, "Not a regular file"},
+        {dir / "zero", FileReadError::NotRegular, 0, "Not a regular file"},
+        {"/dev/null", FileReadError::NotRegular, 0, "Not a regular file"},
+        {dir / "sub", FileReadError::System, EISDIR, "Is a directory"},
+        {dir / "missing", FileReadError::System, ENOENT, "No such file or directory"},
+        {dir / "big", FileReadError::TooLarge, 0, "The file is too large"},
+    };
+    for (const Case& c : cases) {
+        Bytes kept = B("kept");
+        const FileReadResult r = ReadRegularFile(c.path, 100, kept);
+        EXPECT_FALSE(r) << c.path;
+        EXPECT_EQ(r.error, c.error) << c.path;
+        EXPECT_EQ(r.systemError, c.systemError) << c.path;
+        EXPECT_EQ(r.Reason(), c.reason) << c.path;
+        EXPECT_EQ(kept, B("kept")) << c.path;
+    }
+    // Exactly at the limit is allowed.
+    Bytes got;
+    EXPECT_TRUE(ReadRegularFile(dir / "big", 101, got));
+    EXPECT_EQ(got.size(), 101u);
+}
+
+// ---- Writing ----------------------------------------------------------------------------------
+
+TEST(WriteFileReplacing, ThroughALinkTheTargetIsReplacedAndTheLinkStays)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    Put(dir / "target", "old");
+    ASSERT_EQ(chmod((dir / "target").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+    const Bytes data = B("new contents");
+    ASSERT_EQ(WriteFileReplacing(dir / "link", data.data(), data.size()), 0);
+    EXPECT_TRUE(S_ISLNK(LinkMode(dir / "link")));
+    EXPECT_TRUE(S_ISREG(LinkMode(dir / "target")));
+    EXPECT_EQ(LinkMode(dir / "target") & 0777, 0640u);
+    EXPECT_EQ(Get(dir / "target"), data);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link", "target"})); // no temporary left
+}
+
+TEST(WriteFileReplacing, ADrainedFifoGetsTheBytesAndStaysAFifo)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // More than a pipe holds, so the writer must wait for the reader.
+    Bytes data(300000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 7);
+    Bytes received;
+    std::thread reader([&] { received = Get(fifo); });
+    const int err = WriteFileReplacing(fifo, data.data(), data.size());
+    reader.join();
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(received, data);
+    EXPECT_TRUE(S_ISFIFO(LinkMode(fifo)));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fifo"});
+}
+
+TEST(WriteFileReplacing, AFifoWhoseReaderLeavesGivesEpipeAndNoSignal)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        char byte;
+        (void)read(fd, &byte, 1);
+        close(fd);
+    });
+    const Bytes data(1 << 20, 'x');
+    const int err = WriteFileReplacing(fifo, data.data(), data.size()); // SIGPIPE would end the test program
+    reader.join();
+    EXPECT_EQ(err, EPIPE);
+    EXPECT_TRUE(S_ISFIFO(LinkMode(fifo)));
+}
+
+TEST(WriteFileReplacing, ADeviceIsWrittenInPlace)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    // As root, a node of our own for the null device, so that a fault here
+    // can never replace the system's; others cannot replace /dev/null anyway.
+    std::string device = "/dev/null";
+    if (geteuid() == 0) {
+        device = dir / "null-device";
+        ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    ASSERT_EQ(symlink(device.c_str(), (dir / "link").c_str()), 0);
+    const Bytes data = B("discarded");
+    for (const std::string& path : {device, dir / "link"}) {
+        ASSERT_EQ(WriteFileReplacing(path, data.data(), data.size()), 0) << path;
+        EXPECT_TRUE(S_ISCHR(LinkMode(device))) << path;
+        EXPECT_TRUE(S_ISLNK(LinkMode(dir / "link"))) << path; // a link to a device stays a link
+    }
+    const std::vector<std::string> expected =
+        geteuid() == 0 ? std::vector<std::string>{"link", "null-device"} : std::vector<std::string>{"link"};
+    EXPECT_EQ(dir.Entries(), expected);
+}
+
+TEST(WriteFileReplacing, RefusalsGiveTheirErrorAndChangeNothing)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    const Bytes data = B("x");
+    EXPECT_EQ(WriteFileReplacing(dir / "sub", data.data(), data.size()), EISDIR);
+    EXPECT_EQ(WriteFileReplacing("", data.data(), data.size()), ENOENT);
+    EXPECT_EQ(WriteFileReplacing(dir / "no/such/x", data.data(), data.size()), ENOENT);
+    EXPECT_TRUE(S_ISDIR(LinkMode(dir / "sub")));
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
+}
+
+} // namespace
