@@ -1,7 +1,7 @@
 // The SIVIA paver: order and colours of the paints against a straightforward
 // reference implementation (a std::list queue and plain recursion), counts,
 // the two modes, the precision rules, the frame, pixels.
-#include "form_fixture.h"
+#include "paver_fixture.h"
 
 #include <chrono>
 #include <cmath>

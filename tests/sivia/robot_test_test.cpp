@@ -1,6 +1,6 @@
 // The robot constraint test: its verdict table, the closed inclusion tests
 // and the exact shape of the expressions.
-#include "form_fixture.h"
+#include "paver_fixture.h"
 
 #include <cmath>
 
@@ -144,7 +144,7 @@ TEST(RobotTestVerdict, ReadsTheCeilingEachTime)
     box b = MakeBox(0.1, 0.2, 0.0, 0.1);
     SetCeiling(2.3);
     EXPECT_EQ(RobotTest(b).code, T);
-    Form1->ceiling = 0.3;
+    SetCeiling(0.3);
     EXPECT_EQ(RobotTest(b).code, F);
 }
 
