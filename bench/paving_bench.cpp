@@ -3,17 +3,14 @@
 // precision 0.05 and at 0.002, and the full update as the main window does it
 // (clear the 360 x 360 image, pave at 0.05, paint every box).
 #include "Sivia.h"
-#include "Unit1.h"
 
 #include <benchmark/benchmark.h>
 
-#include <numbers>
-
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int kSide = 360;
-constexpr double kCeiling = 2.3;
+// The ceiling the robot test reads: handed down in main.
+double ceiling = 2.3;
 
 box Domain()
 {
@@ -25,7 +22,6 @@ box Domain()
 
 void BM_RobotTest(benchmark::State& state)
 {
-    Form1->ceiling = kCeiling;
     box b(2, true);
     b[1] = interval(0.1, 0.2);
     b[2] = interval(0.0, 0.1);
@@ -39,7 +35,6 @@ BENCHMARK(BM_RobotTest);
 // Paving without painting; the argument is the mode (0 recursive, 1 queue).
 void PaveAlone(benchmark::State& state, double precision)
 {
-    Form1->ceiling = kCeiling;
     box d = Domain();
     SiviaStats stats;
     for (auto _ : state) {
@@ -63,14 +58,11 @@ BENCHMARK(BM_Pave_0_002)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 // white, then Sivia with mode 1 and precision 0.05.
 void BM_FullUpdate(benchmark::State& state)
 {
-    Form1->ceiling = kCeiling;
     TImage image(nullptr);
     image.SetBounds(0, 0, kSide, kSide);
     box d = Domain();
     for (auto _ : state) {
-        repere frame(&image, -kPi, kPi, -kPi, kPi);
-        frame.DrawBox(d, clWhite, clWhite, bsSolid);
-        Sivia(frame, d, kSiviaQueue, 0.05);
+        PaveConfigurationSpace(&image, d, kSiviaQueue, kPavingPrecision, nullptr);
         benchmark::ClobberMemory();
     }
 }
@@ -79,7 +71,6 @@ BENCHMARK(BM_FullUpdate)->Unit(benchmark::kMicrosecond);
 // Painting alone: every paint of the update's paving, without classifying.
 void BM_PaintOnly(benchmark::State& state)
 {
-    Form1->ceiling = kCeiling;
     struct Collect : SiviaObserver {
         std::vector<std::pair<box, SiviaRow>> paints;
         void Paint(const box& b, SiviaRow row) override { paints.emplace_back(b, row); }
@@ -105,15 +96,11 @@ BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // The robot test reads the ceiling through the main window; it is built
-    // without a display, as in the tests.
-    Form1 = new TForm1(nullptr);
+    SetCeilingSource(&ceiling);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete Form1;
-    Form1 = nullptr;
     return 0;
 }

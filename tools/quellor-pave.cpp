@@ -1,6 +1,8 @@
 // quellor-pave: paves the plane of joint angles as the main window does and
 // writes the configuration-space image as a BMP file, without a display.
-#include "Unit1.h"
+// It paints through the same function as the window's update operation, on
+// an image of the window's size, with the ceiling handed to the robot test.
+#include "Sivia.h"
 
 #include <cerrno>
 #include <cmath>
@@ -14,6 +16,11 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
+// The main window's configuration-space image is 360 x 360 pixels, one per
+// degree of each angle.
+constexpr int kImageSide = 360;
+// The main window's ceiling at start-up.
+constexpr double kDefaultCeiling = 2.3;
 
 const char kHelp[] =
     "Usage: quellor-pave [OPTION]...\n"
@@ -33,7 +40,7 @@ const char kHelp[] =
     "Exit status: 0 done, 1 the image could not be written, 2 bad arguments.\n";
 
 struct Options {
-    double ceiling = kInitialCeiling;
+    double ceiling = kDefaultCeiling;
     double precision = kPavingPrecision;
     int mode = kSiviaQueue;
     std::string out = "paving.bmp";
@@ -108,16 +115,13 @@ int main(int argc, char** argv)
     }
 
     try {
-        Application->Initialize();
-        // The window's creation paves at the default ceiling, as on screen.
-        Application->CreateForm(Form1);
+        SetCeilingSource(&o.ceiling);
+        TImage image(nullptr);
+        image.SetBounds(0, 0, kImageSide, kImageSide);
+        box domain(2, true);
         SiviaStats stats;
-        const bool defaults = o.ceiling == kInitialCeiling && o.mode == kSiviaQueue && o.precision == kPavingPrecision;
-        if (!defaults || o.stats) {
-            Form1->ceiling = o.ceiling;
-            Form1->Repave(o.mode, o.precision, &stats);
-        }
-        Form1->Image1->Picture()->SaveToFile(o.out);
+        PaveConfigurationSpace(&image, domain, o.mode, o.precision, &stats);
+        image.Picture()->SaveToFile(o.out);
         if (o.stats) {
             std::printf("red boxes: %lld\nblue boxes: %lld\nyellow boxes: %lld\nbisections: %lld\n", stats.red,
                         stats.blue, stats.yellow, stats.bisections);

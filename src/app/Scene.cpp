@@ -4,6 +4,7 @@
 // rendering context current.
 #include "Unit1.h"
 
+#include "Arm.h"
 #include "Openglpanel.h"
 
 #include <GL/gl.h>
@@ -29,9 +30,12 @@ struct Vertex {
 constexpr double kStripHalfWidth = 3.32;
 constexpr double kStripThickness = 0.32;
 constexpr Vertex kBasePlate[] = {{-0.4, -0.04}, {0.4, -0.04}, {0.4, -0.2}, {-0.4, -0.2}};
-constexpr Vertex kFirstLink[] = {{0, -0.04}, {0, 0.04}, {2, 0.04}, {2, -0.04}};
-constexpr Vertex kSecondLink[] = {{0, -0.04}, {0, 0.04}, {1.5, 0.04}, {1.5, -0.04}};
-constexpr double kFirstLinkLength = 2.0;
+// Each link is a bar 0.08 wide, centred on its axis, from its joint.
+constexpr double kLinkHalfWidth = 0.04;
+constexpr Vertex kFirstLinkBar[] = {
+    {0, -kLinkHalfWidth}, {0, kLinkHalfWidth}, {kFirstLink, kLinkHalfWidth}, {kFirstLink, -kLinkHalfWidth}};
+constexpr Vertex kSecondLinkBar[] = {
+    {0, -kLinkHalfWidth}, {0, kLinkHalfWidth}, {kSecondLink, kLinkHalfWidth}, {kSecondLink, -kLinkHalfWidth}};
 
 void GreyPolygon(const Vertex (&vertices)[4])
 {
@@ -109,14 +113,14 @@ void TForm1::OpenGLPanel1Paint(TObject* /*Sender*/)
 
     glPushMatrix();
     glRotatef(static_cast<GLfloat>(alpha), 0, 0, 1);
-    Link(kFirstLink, linkFeasible);
+    Link(kFirstLinkBar, linkFeasible);
     glPopMatrix();
 
     glPushMatrix();
-    const double a = alpha * kPi / 180.0;
-    glTranslated(kFirstLinkLength * std::cos(a), kFirstLinkLength * std::sin(a), 0);
+    const double a = Radians(alpha);
+    glTranslated(kFirstLink * std::cos(a), kFirstLink * std::sin(a), 0);
     glRotatef(static_cast<GLfloat>(alpha + beta), 0, 0, 1);
-    Link(kSecondLink, linkFeasible);
+    Link(kSecondLinkBar, linkFeasible);
     glPopMatrix();
 
     glPopMatrix();

@@ -2,7 +2,7 @@
 // configuration space, the ceiling buttons and the mouse over the image.
 #include "Unit1.h"
 
-#include "Repere.h"
+#include "Arm.h"
 #include "Sivia.h"
 
 #include <cmath>
@@ -13,9 +13,6 @@ box domain(2, true);
 namespace {
 // Where the image's centre pixel lies: the configuration (0, 0).
 constexpr int kImageCentre = 180;
-constexpr double kDegreesPerHalfTurn = 180.0;
-constexpr double kFirstLink = 2.0;
-constexpr double kSecondLink = 1.5;
 constexpr char kDegreeSign = '\xB0';
 
 AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
@@ -23,10 +20,17 @@ AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 {
+    SetCeilingSource(&ceiling);
     RegisterEmbeddedResources();
     Openglpanel::Register();
     LoadDefinition();
     feasible = tribool();
+}
+
+TForm1::~TForm1()
+{
+    if (CeilingSource() == &ceiling)
+        SetCeilingSource(nullptr);
 }
 
 FieldTable TForm1::Fields()
@@ -68,11 +72,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
 void TForm1::Repave(int mode, double precision, SiviaStats* stats)
 {
     Label1->SetCaption(LabelNumber(ceiling));
-    domain[1] = interval(-kPi, kPi);
-    domain[2] = interval(-kPi, kPi);
-    repere frame(Image1, -kPi, kPi, -kPi, kPi);
-    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-    Sivia(frame, domain, mode, precision, stats);
+    PaveConfigurationSpace(Image1, domain, mode, precision, stats);
 }
 
 void TForm1::SpeedButton1Click(TObject* /*Sender*/)
@@ -94,8 +94,8 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
     Label2->SetCaption("alpha = " + LabelNumber(alpha) + kDegreeSign);
     Label3->SetCaption("beta = " + LabelNumber(beta) + kDegreeSign);
 
-    const double a = alpha * kPi / kDegreesPerHalfTurn;
-    const double s = (alpha + beta) * kPi / kDegreesPerHalfTurn;
+    const double a = Radians(alpha);
+    const double s = Radians(alpha + beta);
     const double elbow = kFirstLink * std::sin(a);
     const double tip = kFirstLink * std::sin(a) + kSecondLink * std::sin(s);
     // Written as negated comparisons so that a NaN passes the first three

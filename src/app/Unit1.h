@@ -29,7 +29,10 @@ public:
     double ceiling = 0.0; // height of the ceiling, in the arm's length unit
     tribool feasible;     // verdict for (alpha, beta) under ceiling
 
+    // Hands the robot test its ceiling (this window's `ceiling` field) and
+    // takes it back on destruction.
     explicit TForm1(TComponent* Owner);
+    ~TForm1() override;
     const char* ClassName() const override { return "TForm1"; }
 
     void FormCreate(TObject* Sender);
@@ -54,12 +57,10 @@ extern TForm1* Form1;
 // The box the update operation paves.
 extern box domain;
 
-// The ceiling at start-up, its step and the paving's precision.
+// The ceiling at start-up and its step. (The paving's precision and pi come
+// from the paver's headers.)
 constexpr double kInitialCeiling = 2.3;
 constexpr double kCeilingStep = 0.2;
-constexpr double kPavingPrecision = 0.05;
-// The double nearest to pi, as the paving and the mouse mapping use it.
-constexpr double kPi = 3.141592653589793;
 
 // Registers the main window's stored definition and pictures (once).
 void RegisterEmbeddedResources();

@@ -11,6 +11,7 @@
 // result is "a copy" of an operand use copy construction.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 struct interval {
@@ -105,6 +106,17 @@ inline void set_sup(interval& x, double v)
 {
     if (x.proper)
         x.hi = v;
+}
+
+// Whether two intervals are the same value, field for field: the same bits
+// in lo and in hi (so 0 and -0 differ, and a NaN matches the same NaN) and
+// the same flags. This is what a cache keyed by an interval must compare:
+// every operation is a function of exactly these fields.
+inline bool identical(const interval& a, const interval& b)
+{
+    return std::bit_cast<std::uint64_t>(a.lo) == std::bit_cast<std::uint64_t>(b.lo) &&
+           std::bit_cast<std::uint64_t>(a.hi) == std::bit_cast<std::uint64_t>(b.hi) && a.proper == b.proper &&
+           a.empty == b.empty;
 }
 
 // ---- Arithmetic ------------------------------------------------------------

@@ -12,8 +12,6 @@
 // every bisection.
 #include "Sivia.h"
 
-#include "Unit1.h"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -27,9 +25,10 @@ constinit const interval NonNegative(0.0, 100000.0);
 
 namespace {
 
-// Link lengths of the arm.
-constexpr double kFirstLink = 2.0;
-constexpr double kSecondLink = 1.5;
+// The ceiling's height when nobody has handed one down, and where the robot
+// test reads it.
+constinit const double ownCeiling = 0.0;
+constinit const double* ceilingSource = &ownCeiling;
 
 // The standard sine through a small direct-mapped cache keyed by the bits of
 // the argument. A paving asks for the sines of few distinct values, again
@@ -88,7 +87,7 @@ public:
     template <class ScalarSine>
     const interval& Height(const interval& x1, ScalarSine& scalar_sin)
     {
-        if (!valid_ || !Same(x1, arg_)) {
+        if (!valid_ || !identical(x1, arg_)) {
             arg_ = x1;
             height_ = interval(kFirstLink) * sin_with(x1, scalar_sin);
             valid_ = true;
@@ -97,11 +96,6 @@ public:
     }
 
 private:
-    static bool Same(const interval& a, const interval& b)
-    {
-        return std::memcmp(&a.lo, &b.lo, sizeof a.lo) == 0 && std::memcmp(&a.hi, &b.hi, sizeof a.hi) == 0 &&
-               a.proper == b.proper && a.empty == b.empty;
-    }
     bool valid_ = false;
     interval arg_;
     interval height_;
@@ -141,7 +135,7 @@ tribool Verdict(const box& b, FirstLinkMemo& memo, ScalarSine& scalar_sin)
     const tribool verdict3 = inside(b[1], NonNegative);
     if (verdict3 == tribool(false))
         return verdict3;
-    const interval ceiling(Form1->ceiling);
+    const interval ceiling(*ceilingSource);
     const interval& w = memo.Height(b[1], scalar_sin);
     const interval e1 = w - ceiling;
     const tribool verdict2 = inside(e1, NonPositive);
@@ -397,6 +391,16 @@ void Pave(const box& X, int mode, double precision, const PaintSink& sink)
 
 } // namespace
 
+void SetCeilingSource(const double* ceiling)
+{
+    ceilingSource = ceiling ? ceiling : &ownCeiling;
+}
+
+const double* CeilingSource()
+{
+    return ceilingSource;
+}
+
 tribool RobotTest(box& b)
 {
     return Verdict(b);
@@ -458,4 +462,13 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObser
     sink.stats = stats;
     sink.observer = observer;
     Pave(X, mode, precision, sink);
+}
+
+void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats)
+{
+    domain[1] = interval(-kPi, kPi);
+    domain[2] = interval(-kPi, kPi);
+    repere frame(image, -kPi, kPi, -kPi, kPi);
+    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
+    Sivia(frame, domain, mode, precision, stats);
 }

@@ -1,7 +1,7 @@
 // The robot constraint test and the SIVIA paver.
 //
 // `RobotTest` classifies a box of joint-angle configurations against the
-// ceiling of the main window (`Form1->ceiling`). `Sivia` paves a box: boxes
+// ceiling that its owner hands down (`SetCeilingSource`). `Sivia` paves a box: boxes
 // proved feasible are painted red, infeasible blue, undecided ones are
 // bisected until narrower than the precision and then painted yellow. Every
 // paint goes through the unit's frame `pavingFrame`.
@@ -13,6 +13,7 @@
 // do.
 #pragma once
 
+#include "Arm.h"
 #include "Repere.h"
 #include "box.h"
 #include "interval.h"
@@ -27,7 +28,16 @@ extern const interval NonNegative;
 
 // ---- Robot test ----------------------------------------------------------------
 
-// true: both link ends at or below `Form1->ceiling` and the first angle
+// Where the robot test reads the ceiling's height, each time it needs it.
+// The owner of the ceiling hands down where it lives (the main window hands
+// down its `ceiling` field when it is created, and takes it back when it is
+// destroyed); it must stay valid while it is the source. Null hands the
+// ceiling back to the paver's own height, 0, which is the source until
+// someone hands one down.
+void SetCeilingSource(const double* ceiling);
+const double* CeilingSource();
+
+// true: both link ends at or below the ceiling and the first angle
 // non-negative over the whole box; false: one of these fails everywhere in
 // it; indeterminate otherwise. b[1] is the first angle, b[2] the second.
 tribool RobotTest(box& b);
@@ -37,6 +47,8 @@ tribool RobotTest(box& b);
 // Paving modes: depth first by recursion, breadth first from a FIFO queue.
 constexpr int kSiviaRecursive = 0;
 constexpr int kSiviaQueue = 1;
+// The precision of the main window's paving.
+constexpr double kPavingPrecision = 0.05;
 
 // The rows of the paver's colour table.
 enum SiviaRow {
@@ -100,3 +112,10 @@ public:
 // touching pavingFrame: `stats` (when not null) is reset and filled, and
 // `observer` (when not null) receives each paint. Mode as for Sivia.
 void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer);
+
+// The main window's paving of the configuration space, for any mode and
+// precision: sets both components of `domain` to [-pi, pi], clears `image`
+// by painting that box white through a frame of the same ranges, and paves
+// it into `image` (Sivia with `stats`). The window and the headless paver
+// both paint through this, so they paint the same pixels.
+void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats);

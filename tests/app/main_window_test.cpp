@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <list>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -159,16 +161,102 @@ TEST_F(MainWindow, CeilingButtonsStepAndRepave)
         }
 }
 
+// The update's image, computed here independently of the window's update and
+// of the paver's own queue: a plain breadth-first paving from a std::list of
+// boxes, classified by RobotTest and painted through a frame of its own in
+// the colours of the paving (literal values), after clearing to white.
+std::vector<TColor> ReferenceUpdateImage()
+{
+    constexpr int kSide = 360;
+    constexpr double kPiHere = 3.141592653589793;
+    TImage image(nullptr);
+    image.SetBounds(0, 0, kSide, kSide);
+    box whole(2, true);
+    whole[1] = interval(-kPiHere, kPiHere);
+    whole[2] = interval(-kPiHere, kPiHere);
+    repere frame(&image, -kPiHere, kPiHere, -kPiHere, kPiHere);
+    frame.DrawBox(whole, 0xFFFFFF, 0xFFFFFF, bsSolid);
+    std::list<box> queue{whole};
+    while (!queue.empty()) {
+        box b = queue.front();
+        queue.pop_front();
+        const tribool verdict = RobotTest(b);
+        if (verdict == tribool(true)) {
+            frame.DrawBox(b, 0x0000FF, 0x800080, bsSolid);
+        } else if (verdict == tribool(false)) {
+            frame.DrawBox(b, 0xFF0000, 0x008080, bsSolid);
+        } else if (max_width(b) < 0.05) {
+            frame.DrawBox(b, 0x00FFFF, 0x800080, bsSolid);
+        } else {
+            box first(2, true), second(2, true);
+            bisect(b, first, second);
+            queue.push_back(first);
+            frame.DrawBox(first, 0xFFFFFF, 0x008080, bsSolid);
+            queue.push_back(second);
+            frame.DrawBox(second, 0xFFFFFF, 0x008080, bsSolid);
+        }
+    }
+    std::vector<TColor> pixels;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            pixels.push_back(image.Canvas()->Pixels(x, y));
+    return pixels;
+}
+
+std::vector<TColor> ImagePixels(TImage* image)
+{
+    std::vector<TColor> pixels;
+    for (int y = 0; y < image->Height(); ++y)
+        for (int x = 0; x < image->Width(); ++x)
+            pixels.push_back(image->Canvas()->Pixels(x, y));
+    return pixels;
+}
+
+// The update paves breadth first: its image is the plain breadth-first
+// paving's, pixel for pixel (a depth-first paving gives other pixels on the
+// lines that neighbouring boxes share).
+TEST_F(MainWindow, UpdatePaintsTheBreadthFirstPaving)
+{
+    struct Step {
+        const char* what;
+        void (*act)();
+    };
+    const Step steps[] = {
+        {"at creation", [] {}},
+        {"after lowering", [] { Form1->SpeedButton1->Click(); }},
+        {"after raising twice", [] {
+             Form1->SpeedButton2->Click();
+             Form1->SpeedButton2->Click();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        const std::vector<TColor> got = ImagePixels(Form1->Image1);
+        const std::vector<TColor> expected = ReferenceUpdateImage();
+        ASSERT_EQ(got.size(), expected.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            differing += got[i] != expected[i];
+        EXPECT_EQ(differing, 0u) << "at ceiling " << Form1->ceiling;
+    }
+}
+
 TEST(MainWindowCreation, FormIsReachableWhileItIsCreated)
 {
-    // The first paving reads the ceiling through Form1 while FormCreate runs.
+    // The first paving reads the window's ceiling, which the window hands
+    // down to the robot test while it is created.
     TForm1* seen = nullptr;
     Application->CreateForm(Form1);
     seen = Form1;
     EXPECT_EQ(Form1->ceiling, 2.3);
+    EXPECT_EQ(CeilingSource(), &Form1->ceiling);
     EXPECT_EQ(Application->MainForm(), Form1);
+    const double* handed = &Form1->ceiling;
     delete seen;
     Form1 = nullptr;
+    // Destroyed, the window takes its ceiling back: nothing reads freed memory.
+    EXPECT_NE(CeilingSource(), handed);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "win/window.h"
 
+#include <GL/gl.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +39,12 @@ protected:
     void Capture()
     {
         Form1->OpenGLPanel1->Repaint();
+        ReadBack();
+    }
+
+    // Reads back what the panel shows now, without asking for a paint.
+    void ReadBack()
+    {
         w = Form1->OpenGLPanel1->Width();
         h = Form1->OpenGLPanel1->Height();
         pixels.assign(static_cast<std::size_t>(w) * h, 0);
@@ -113,6 +121,58 @@ TEST_F(Scene, MouseOverTheImageRedrawsTheArm)
     Capture();
     EXPECT_EQ(At(0, 1.0), kBlue);
     EXPECT_EQ(At(0, 3.6), kGrey);
+}
+
+// The handlers repaint the panel themselves: what it shows right after each
+// one, with nothing else asking for a paint, is already the new scene.
+TEST_F(Scene, HandlersRepaintThePanelAtOnce)
+{
+    ReadBack();
+    ASSERT_EQ(At(0, 2.45), kGrey); // the strip under the first ceiling, 2.3
+    ASSERT_EQ(At(0, 1.0), kWhite);
+
+    Form1->Image1->MouseMove({}, 270, 270); // alpha 90, beta -90: feasible
+    ReadBack();
+    EXPECT_EQ(At(0, 1.0), kRed) << "the mouse move did not repaint";
+
+    Form1->SpeedButton2->Click(); // the update runs at ceiling 2.5
+    ReadBack();
+    EXPECT_EQ(At(-3.0, 2.4), kWhite) << "the raising button's update did not repaint";
+    EXPECT_EQ(At(-3.0, 2.65), kGrey);
+
+    Form1->SpeedButton1->Click(); // back to 2.3
+    ReadBack();
+    EXPECT_EQ(At(-3.0, 2.4), kGrey) << "the lowering button's update did not repaint";
+
+    Form1->ceiling = 1.9;
+    Form1->Button1Click(Form1->Button1); // the update alone
+    ReadBack();
+    EXPECT_EQ(At(-3.0, 2.0), kGrey) << "the update did not repaint";
+    EXPECT_EQ(At(-3.0, 2.3), kWhite);
+}
+
+// A panel of height 0 at initialisation: the projection's aspect ratio is
+// the panel's width (not a division by zero).
+TEST_F(Scene, HeightZeroGivesTheWidthAsAspectRatio)
+{
+    TOpenGLPanel* panel = Form1->OpenGLPanel1;
+    const int width = panel->Width();
+    panel->SetBounds(panel->Left(), panel->Top(), width, 0);
+    ASSERT_EQ(panel->Height(), 0);
+    panel->MakeOpenGLPanelCurrent();
+    Form1->OpenGLPanel1Init(panel);
+    GLdouble m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    panel->MakeOpenGLPanelNotCurrent();
+    // A perspective matrix holds f / aspect and f, f = cot(fovy / 2).
+    const double f = 1.0 / std::tan(22.5 * kPi / 180.0);
+    EXPECT_NEAR(m[5], f, 1e-6);
+    ASSERT_GT(m[0], 0.0);
+    EXPECT_NEAR(m[5] / m[0], static_cast<double>(width), 1e-3 * width);
+    EXPECT_EQ(viewport[2], width);
+    EXPECT_EQ(viewport[3], 0);
 }
 
 // A 2 x 2 BMP of one colour, 24 bits per pixel.

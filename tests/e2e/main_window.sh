@@ -52,13 +52,23 @@ same() { # same A B: pixel for pixel equal
   diff=$(compare-im6.q16 -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1) || true
   [ "$diff" = "0" ] || fail "$1 and $2 differ in $diff pixels"
 }
+# shot_image SHOT EXPECTED: shoots until the image shows EXPECTED (a busy
+# machine may present the window late), at most about 10 seconds, then
+# compares once more and fails with the difference.
+shot_image() {
+  for _ in $(seq 1 20); do
+    shot "$1"
+    image_of "$1" "$1_image"
+    diff=$(compare-im6.q16 -metric AE "$work/$1_image.png" "$work/$2.png" null: 2>&1) || true
+    [ "$diff" = "0" ] && return 0
+  done
+  same "$1_image" "$2"
+}
 
 # 1. The first paving is what quellor-pave writes at the default ceiling.
-shot start
-image_of start start_image
 "$pave" --out "$work/expected.bmp"
 convert-im6.q16 "$work/expected.bmp" "$work/expected.png"
-same start_image expected
+shot_image start expected
 
 # 2. The pointer over the image changes the labels (drawn above and below it).
 label_strip() { convert-im6.q16 "$work/$1.png" -crop 300x30+8+40 +repage "$work/$2.png"; }
@@ -87,11 +97,9 @@ for _ in 1 2 3 4 5 6; do
   xdotool click 1
   sleep 0.2
 done
-shot raised
-image_of raised raised_image
 "$pave" --ceiling 3.500000000000001 --out "$work/expected_raised.bmp"
 convert-im6.q16 "$work/expected_raised.bmp" "$work/expected_raised.png"
-same raised_image expected_raised
+shot_image raised expected_raised
 
 # 5. Closing the window ends the program with status 0.
 "$close_window" "$win"

@@ -148,11 +148,9 @@ TEST(BoxAssign, TakesDimEmptyComponentsAndMarksKeepsSpare)
     ExpectSame(dst[1], small[1]);
 }
 
-TEST(BoxAssign, ReturnsNothing)
-{
-    static_assert(std::is_void_v<decltype(std::declval<box&>() = std::declval<const box&>())>);
-    SUCCEED();
-}
+// Assignment returns nothing (so it cannot be chained): a fact of the type,
+// checked when this file compiles.
+static_assert(std::is_void_v<decltype(std::declval<box&>() = std::declval<const box&>())>);
 
 TEST(BoxWidest, Table)
 {

@@ -381,6 +381,37 @@ TEST(IntervalModulo, PeriodNotPositiveOrNaN)
     EXPECT_TRUE(std::isnan(r.hi) || !r.proper);
 }
 
+// ---- Identity ----------------------------------------------------------------------------
+
+TEST(IntervalIdentical, FieldForField)
+{
+    interval nanPoint;
+    RawInto(nanPoint, kNaN, interval::point_hi, false);
+    interval emptyOne;
+    RawInto(emptyOne, 1, 2, true, true);
+    interval pointWithHi;
+    RawInto(pointWithHi, 1, 2, false);
+    const struct {
+        const char* what;
+        interval a, b;
+        bool identical;
+    } cases[] = {
+        {"same bounds", interval(1, 2), interval(1, 2), true},
+        {"same point", interval(3.0), interval(3.0), true},
+        {"lower bounds differ", interval(1, 2), interval(std::nextafter(1.0, 0.0), 2), false},
+        {"upper bounds differ", interval(1, 2), interval(1, std::nextafter(2.0, 3.0)), false},
+        {"0 and -0", interval(0.0), interval(-0.0), false},
+        {"the same NaN", nanPoint, nanPoint, true},
+        {"empty flag", interval(1, 2), emptyOne, false},
+        {"proper flag", interval(1, 2), pointWithHi, false},
+        {"a point's unused upper bound", interval(1.0), pointWithHi, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(identical(c.a, c.b), c.identical) << c.what;
+        EXPECT_EQ(identical(c.b, c.a), c.identical) << c.what;
+    }
+}
+
 // ---- Sine --------------------------------------------------------------------------------
 
 TEST(IntervalSine, Constants)
@@ -417,6 +448,36 @@ TEST(IntervalSine, PointsUseTheStandardSine)
     interval p;
     RawInto(p, 2.0, 2.0, false);
     ExpectPoint(sin(p), std::sin(2.0));
+}
+
+// The sine of each extremum's stored constant is exactly 1 or -1, so with the
+// standard sine a bound on an extremum gives the same result whether or not
+// the extremum counts as inside. A scalar sine that halves every value tells
+// them apart: a bound's own sine becomes +-0.5 while a counted extremum
+// still gives +-1.
+TEST(IntervalSine, BoundOnAnExtremumGivesItsOwnSine)
+{
+    using namespace interval_sine;
+    const auto halved = [](double v) { return 0.5 * std::sin(v); };
+    const struct {
+        const char* what;
+        double lo, hi;
+        double expectLo, expectHi;
+    } cases[] = {
+        {"upper bound on pi/2", 0.0, half_pi, 0.0, 0.5},
+        {"lower bound on pi/2", half_pi, 2.0, 0.5 * std::sin(2.0), 0.5},
+        {"upper bound on 3pi/2", 4.0, three_half_pi, -0.5, 0.5 * std::sin(4.0)},
+        {"lower bound on 3pi/2", three_half_pi, 5.0, -0.5, 0.5 * std::sin(5.0)},
+        {"upper bound on 5pi/2", 6.0, five_half_pi, 0.5 * std::sin(6.0), 0.5},
+        {"upper bound on 7pi/2, 5pi/2 inside", 6.0, seven_half_pi, -0.5, 1.0},
+        {"pi/2 strictly inside", 1.0, 2.0, 0.5 * std::sin(1.0), 1.0},
+        {"3pi/2 strictly inside", 4.0, 5.0, -1.0, 0.5 * std::sin(4.0)},
+        {"both bounds on extrema, none inside", half_pi, three_half_pi, -0.5, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectProper(sin_with(interval(c.lo, c.hi), halved), c.expectLo, c.expectHi);
+    }
 }
 
 TEST(IntervalSine, ExtremaCountOnlyStrictlyInside)

@@ -3,7 +3,7 @@
 // paver allocated is released on the way (checked by LeakSanitizer in the
 // sanitizer build). The global operator new is replaced here so that the
 // n-th allocation after arming fails.
-#include "form_fixture.h"
+#include "paver_fixture.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,9 +1,8 @@
 // The SIVIA paver: order and colours of the paints against a straightforward
 // reference implementation (a std::list queue and plain recursion), counts,
 // the two modes, the precision rules, the frame, pixels.
-#include "form_fixture.h"
+#include "paver_fixture.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <list>
@@ -317,11 +316,23 @@ TEST(SiviaPrecision, BelowTheSpacingOfDoublesEnds)
         EXPECT_EQ(two[1].row, srHalf);
         EXPECT_EQ(two[2].row, srInfeasible);
         EXPECT_EQ(two[3].row, srUndecided);
-        // Around 1: the spacing is 2.2e-16; a precision far below it.
+        // Around 1 the spacing is e = 2.2e-16; a precision far below it.
+        // [-e, 0] splits at -e/2; the negative half is false; the half
+        // touching 0 is then widest along [1, 1 + e], which has no double
+        // inside, so it is painted undecided.
         const double u = std::nextafter(1.0, 2.0);
-        box near1 = MakeBox(-(u - 1.0), 0.0, 1.0, u);
-        auto three = Pave(near1, mode, 1e-300);
-        EXPECT_LE(three.size(), 4u);
+        const double e = u - 1.0;
+        box near1 = MakeBox(-e, 0.0, 1.0, u);
+        const auto three = Pave(near1, mode, 1e-300);
+        const std::vector<Painted> expected = {
+            {{-e, -e / 2, true, false}, {1.0, u, true, false}, false, srHalf},
+            {{-e / 2, 0.0, true, false}, {1.0, u, true, false}, false, srHalf},
+            {{-e, -e / 2, true, false}, {1.0, u, true, false}, false, srInfeasible},
+            {{-e / 2, 0.0, true, false}, {1.0, u, true, false}, false, srUndecided},
+        };
+        ASSERT_EQ(three.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(three[i] == expected[i]) << "paint " << i;
     }
 }
 
@@ -332,25 +343,31 @@ TEST(SiviaPrecision, InfiniteBoundsEnd)
         const auto paints = Pave(MakeBox(-kInf, kInf, 0.0, 1.0), mode, kPrecision);
         ASSERT_EQ(paints.size(), 1u);
         EXPECT_EQ(paints[0].row, srUndecided);
+        // The midpoint of [0, inf] is inf itself: the box cannot shrink. Its
+        // first angle reaches past the half-line [0, 100000], so it stays
+        // undecided, and is painted once.
         const auto half = Pave(MakeBox(0.0, kInf, -1.0, 1.0), mode, kPrecision);
-        ASSERT_FALSE(half.empty());
+        ASSERT_EQ(half.size(), 1u);
+        EXPECT_EQ(half[0].row, srUndecided);
+        EXPECT_EQ(half[0].c1.hi, kInf);
     }
 }
 
-TEST(SiviaPrecision, FinePavingIsQuickAndAgrees)
+// The work of a fine paving is bounded by its boxes and bisections (its speed
+// is measured in the benchmarks).
+TEST(SiviaPrecision, FinePavingWorkIsBoundedAndAgrees)
 {
     SetCeiling(2.3);
     SiviaStats q, r;
-    const auto t0 = std::chrono::steady_clock::now();
     Pave(Domain(), kSiviaQueue, 0.002, &q);
     Pave(Domain(), kSiviaRecursive, 0.002, &r);
-    const auto elapsed = std::chrono::steady_clock::now() - t0;
     EXPECT_EQ(q.red + q.blue + q.yellow + q.bisections, 66199);
+    // Every bisection makes exactly one more final box.
+    EXPECT_EQ(q.red + q.blue + q.yellow, q.bisections + 1);
     EXPECT_EQ(q.red, r.red);
     EXPECT_EQ(q.blue, r.blue);
     EXPECT_EQ(q.yellow, r.yellow);
     EXPECT_EQ(q.bisections, r.bisections);
-    EXPECT_LT(elapsed, std::chrono::seconds(5)); // generous: sanitizer builds too
 }
 
 // ---- Entry, frame and pixels ------------------------------------------------------

@@ -1,6 +1,6 @@
 // The plot frame: corner mapping with single-precision
 // coefficients and truncation, canvas state, empty boxes, pixels.
-#include "form_fixture.h"
+#include "paver_fixture.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 // The robot constraint test: its verdict table, the closed inclusion tests
 // and the exact shape of the expressions.
-#include "form_fixture.h"
+#include "paver_fixture.h"
 
 #include <cmath>
 
@@ -38,11 +38,15 @@ TEST(RobotTestConstants, HalfLines)
 
 TEST(RobotTestVerdict, InitialBoxIsIndeterminate)
 {
-    const box d = Domain();
-    EXPECT_EQ(Verdict(d, 2.3), I);
-    const interval e2 = E2(d, 2.3);
-    EXPECT_NEAR(inf(e2), -5.8, 0.01);
-    EXPECT_NEAR(sup(e2), 1.2, 0.01);
+    // Over [-pi, pi] x [-pi, pi] the elbow's height spans [-2, 2] and the
+    // tip's [-3.5, 3.5] (e2 about [-5.8, 1.2] under 2.3); the first angle
+    // straddles 0. Only a ceiling below the elbow's lowest height decides.
+    const struct {
+        double ceiling;
+        std::uint8_t verdict;
+    } cases[] = {{2.3, I}, {3.6, I}, {0.0, I}, {-1.99, I}, {-2.01, F}, {-4.0, F}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Verdict(Domain(), c.ceiling), c.verdict) << c.ceiling;
 }
 
 TEST(RobotTestVerdict, NegativeFirstAngleIsFalseWhateverTheCeiling)
@@ -67,19 +71,19 @@ TEST(RobotTestVerdict, InclusionTestsAreClosed)
 
 TEST(RobotTestVerdict, ReferenceBoxAtThreeCeilings)
 {
-    const box b = MakeBox(0.1, 0.2, 0.0, 0.1);
-    EXPECT_EQ(Verdict(b, 2.3), T);
-
-    EXPECT_EQ(Verdict(b, 0.5), I);
-    EXPECT_NEAR(inf(E2(b, 0.5)), -0.151, 5e-4);
-    EXPECT_NEAR(sup(E2(b, 0.5)), 0.341, 5e-4);
-    EXPECT_NEAR(inf(E1(b, 0.5)), -0.300, 5e-4);
-    EXPECT_NEAR(sup(E1(b, 0.5)), -0.103, 5e-4);
-
-    EXPECT_EQ(Verdict(b, 0.3), F);
-    EXPECT_NEAR(inf(E2(b, 0.3)), 0.049, 5e-4);
-    EXPECT_NEAR(sup(E2(b, 0.3)), 0.541, 5e-4);
-    EXPECT_EQ(inside(E1(b, 0.3), NonPositive).code, I); // verdict 2 indeterminate
+    // x1 in [0.1, 0.2], x2 in [0, 0.1]: the tip's height encloses about
+    // [0.349, 0.841] (e2 about [-0.151, 0.341] under 0.5), the elbow's about
+    // [0.200, 0.397] (e1 about [-0.300, -0.103] under 0.5). So the verdict is
+    // true from 0.841 up, false below 0.349 (at 0.3 the tip's term alone
+    // decides, the elbow's being undecided there), indeterminate between.
+    const struct {
+        double ceiling;
+        std::uint8_t verdict;
+    } cases[] = {
+        {2.3, T}, {0.842, T}, {0.840, I}, {0.5, I}, {0.350, I}, {0.348, F}, {0.3, F}, {0.19, F},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Verdict(MakeBox(0.1, 0.2, 0.0, 0.1), c.ceiling), c.verdict) << c.ceiling;
 }
 
 TEST(RobotTestVerdict, AboveTheReachOnlyTheFirstAngleMatters)
@@ -144,7 +148,7 @@ TEST(RobotTestVerdict, ReadsTheCeilingEachTime)
     box b = MakeBox(0.1, 0.2, 0.0, 0.1);
     SetCeiling(2.3);
     EXPECT_EQ(RobotTest(b).code, T);
-    Form1->ceiling = 0.3;
+    SetCeiling(0.3);
     EXPECT_EQ(RobotTest(b).code, F);
 }
 

@@ -1,9 +1,8 @@
-// The main window that the robot test reads `ceiling` from, created once per
-// test program without a display, and helpers shared by the paver tests.
+// Helpers shared by the paver tests: the ceiling handed to the robot test,
+// boxes, and a recorder of the paver's paints.
 #pragma once
 
 #include "Sivia.h"
-#include "Unit1.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,8 @@
 
 constexpr double kTestPi = std::numbers::pi; // the double 3.141592653589793
 
-// Sets Form1->ceiling; Form1 exists for the whole test program.
+// Sets the ceiling that the robot test reads: the test program hands it
+// down before the first test.
 void SetCeiling(double ceiling);
 
 // A box of dimension 2 with the two given components.

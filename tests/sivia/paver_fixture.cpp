@@ -1,7 +1,6 @@
-// Shared by the paver tests: the main window for Form1->ceiling (one per
-// test program, created before the first test), box helpers and the paint
-// recorder, and the test programs' entry.
-#include "form_fixture.h"
+// Shared by the paver tests: the ceiling handed to the robot test, box
+// helpers and the paint recorder, and the test programs' entry.
+#include "paver_fixture.h"
 
 #include <cstring>
 
@@ -17,19 +16,14 @@ bool SameInterval(const RawInterval& a, const RawInterval& b)
     return SameBits(a.lo, b.lo) && SameBits(a.hi, b.hi) && a.proper == b.proper && a.empty == b.empty;
 }
 
-// Creates Form1 before the first test and frees it after the last.
-class MainWindowEnvironment : public testing::Environment {
+// The ceiling the robot test reads in these programs.
+double testCeiling = 0.0;
+
+// Hands the test's ceiling down before the first test.
+class CeilingEnvironment : public testing::Environment {
 public:
-    void SetUp() override
-    {
-        if (!Form1)
-            Form1 = new TForm1(nullptr);
-    }
-    void TearDown() override
-    {
-        delete Form1;
-        Form1 = nullptr;
-    }
+    void SetUp() override { SetCeilingSource(&testCeiling); }
+    void TearDown() override { SetCeilingSource(nullptr); }
 };
 
 } // namespace
@@ -41,7 +35,7 @@ RawInterval Raw(const interval& x)
 
 void SetCeiling(double ceiling)
 {
-    Form1->ceiling = ceiling;
+    testCeiling = ceiling;
 }
 
 box MakeBox(double lo1, double hi1, double lo2, double hi2)
@@ -75,6 +69,6 @@ void Recorder::Paint(const box& b, SiviaRow row)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new MainWindowEnvironment);
+    testing::AddGlobalTestEnvironment(new CeilingEnvironment);
     return RUN_ALL_TESTS();
 }
