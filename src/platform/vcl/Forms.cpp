@@ -66,22 +66,15 @@ void TForm::Close()
         Application->Terminate();
 }
 
-void TForm::CreateHandle()
-{
-    TWinControl::CreateHandle();
-    if (!HandleAllocated() || Parent())
-        return;
-    PixelSurface icon;
-    if (Application->IconPixels(icon))
-        WindowBackend::SetIcon(Handle(), icon);
-}
-
 void TForm::CreateParams(TCreateParams& params)
 {
     TWinControl::CreateParams(params);
     params.Style |= WS_OVERLAPPEDWINDOW;
     params.Width = ClientWidth();
     params.Height = ClientHeight();
+    // A top-level form shows the application's icon.
+    if (!Parent() && !Application->IconPixels(params.Icon))
+        params.Icon = PixelSurface();
 }
 
 void TForm::PaintWindow(TCanvas& canvas)

@@ -35,8 +35,6 @@ public:
     // Destroys the window; closing the application's main form ends the
     // application.
     void Close();
-    // Creates the window; a top-level form shows the application's icon.
-    void CreateHandle() override;
     // Runs OnCreate once construction is complete.
     virtual void AfterConstruction();
 

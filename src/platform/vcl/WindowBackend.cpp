@@ -128,6 +128,14 @@ win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::
     return m.Result;
 }
 
+void SetIcon(win::HWND hwnd, const PixelSurface& icon)
+{
+    std::vector<std::uint32_t> argb(icon.pixels.size());
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | icon.pixels[i];
+    win::SetWindowIcon(hwnd, icon.width, icon.height, argb.data());
+}
+
 } // namespace
 
 std::uintptr_t WindowBackend::Create(WindowClient& client, const TCreateParams& params, std::uintptr_t parent)
@@ -145,7 +153,11 @@ std::uintptr_t WindowBackend::Create(WindowClient& client, const TCreateParams& 
     // The window procedure binds the window to the client at its first
     // message (WM_CREATE arrives before CreateWindow returns).
     spec.user_data = &client;
-    return win::CreateWindow(spec).value();
+    const win::HWND hwnd = win::CreateWindow(spec);
+    // At once, before anything else is made: the window may be on screen already.
+    if (hwnd && !params.Icon.pixels.empty())
+        SetIcon(hwnd, params.Icon);
+    return hwnd.value();
 }
 
 void WindowBackend::Destroy(std::uintptr_t handle)
@@ -227,14 +239,6 @@ void WindowBackend::Move(std::uintptr_t handle, int x, int y, int clientWidth, i
 void WindowBackend::Raise(std::uintptr_t handle)
 {
     win::SetWindowPos(win::HWND(handle), win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
-}
-
-void WindowBackend::SetIcon(std::uintptr_t handle, const PixelSurface& icon)
-{
-    std::vector<std::uint32_t> argb(icon.pixels.size());
-    for (std::size_t i = 0; i < argb.size(); ++i)
-        argb[i] = 0xFF000000u | icon.pixels[i];
-    win::SetWindowIcon(win::HWND(handle), icon.width, icon.height, argb.data());
 }
 
 PixelSurface* WindowBackend::BackBuffer(std::uintptr_t handle)

@@ -34,6 +34,9 @@ struct TCreateParams {
     std::uint32_t ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     std::uint32_t WindowClassStyle = 0;
+    // The icon the window system shows for a top-level window, 0x00RRGGBB
+    // pixels (shown opaque); none when empty.
+    PixelSurface Icon;
 };
 
 // Window and class styles the component layer passes on: the window layer's own.
@@ -95,9 +98,6 @@ public:
     static void Show(std::uintptr_t handle, bool visible);
     static void Move(std::uintptr_t handle, int x, int y, int clientWidth, int clientHeight);
     static void Raise(std::uintptr_t handle);
-    // The icon the window system shows for a top-level window; the alpha
-    // byte of the pixels is ignored (the icon is opaque).
-    static void SetIcon(std::uintptr_t handle, const PixelSurface& icon);
     // A buffer of the window's client size for drawing outside painting;
     // null when there is no such window.
     static PixelSurface* BackBuffer(std::uintptr_t handle);
