@@ -1,13 +1,12 @@
 // The program entry: brings up the application object, creates the main
 // window and runs the message loop until the window is closed.
 #include "Unit1.h"
-#include "WindowBackend.h"
 
 #include <cstdio>
 
 int main()
 {
-    if (!WindowBackend::DisplayAvailable()) {
+    if (!Application->DisplayAvailable()) {
         std::fprintf(stderr, "quellor: needs an X display, and none could be opened (is DISPLAY set? "
                              "without a screen, run it under xvfb-run)\n");
         return 1;

@@ -1,12 +1,19 @@
 // The window half of the component layer on a real X display: an exception
-// escaping a handler is shown and the window stays; the message box is modal.
+// escaping a handler is shown and the window stays; the message box is modal;
+// closing the main form ends the application; a form shows the
+// application's icon.
+#include <gtest/gtest.h>  // first: gtest before the X headers and their macros
+
 #include "Forms.h"
 
+#include "../bmp/BmpTestWriter.h"
 #include "win/window.h"
+#include "win/x11.h"
 
-#include <gtest/gtest.h>
+#include <X11/Xatom.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -87,6 +94,114 @@ TEST(Window, TheMessageBoxIsModalUntilOkIsPressed)
         usleep(20000);
     }
     EXPECT_EQ(form.clicks, 1);
+}
+
+// Whether the quit message is waiting in the queue (it stays there).
+bool QuitQueued()
+{
+    win::MSG msg;
+    bool quit = false;
+    while (win::PeekMessage(&msg, win::HWND(), 0, 0, win::PM_REMOVE)) {
+        if (msg.message == win::WM_QUIT) {
+            quit = true;
+            win::PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        win::DispatchMessage(&msg);
+    }
+    return quit;
+}
+
+TEST(Window, ClosingTheMainFormEndsTheApplicationAndAnyOtherFormOnlyCloses)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X display";
+    ASSERT_EQ(Application->MainForm(), nullptr);
+    TClickForm* main = nullptr;
+    Application->CreateForm(main);
+    ASSERT_EQ(Application->MainForm(), main);
+    main->Load("Counting");
+    main->Show();
+    TClickForm other(nullptr);
+    other.Load("Counting");
+    other.Show();
+    ASSERT_TRUE(main->HandleAllocated() && other.HandleAllocated());
+
+    // The window's close request, as the window manager's close button sends it.
+    win::PostMessage(win::HWND(other.Handle()), win::WM_CLOSE, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(other.HandleAllocated());
+    EXPECT_TRUE(main->HandleAllocated());
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_FALSE(QuitQueued());
+
+    win::PostMessage(win::HWND(main->Handle()), win::WM_CLOSE, 0, 0);
+    Application->ProcessMessages();
+    EXPECT_FALSE(main->HandleAllocated());
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(QuitQueued());
+}
+
+// A 2 x 2 picture: red, green on the top row; blue, white below.
+std::vector<std::uint8_t> TwoByTwoBmp()
+{
+    const std::uint32_t colours[2][2] = {{0xFF0000, 0x00FF00}, {0x0000FF, 0xFFFFFF}};
+    bmptest::BmpSpec spec;
+    spec.width = 2;
+    spec.height = 2;
+    spec.bpp = 24;
+    spec.pixelData = bmptest::PackRows(2, 2, 24, false, [&](int x, int y) { return colours[y][x]; });
+    return bmptest::Build(spec);
+}
+
+// The window's _NET_WM_ICON property as 32-bit values; empty when unset.
+std::vector<std::uint32_t> IconProperty(const TWinControl& form)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, win::x11::window_of(win::HWND(form.Handle())), XInternAtom(d, "_NET_WM_ICON", False), 0,
+                       1 << 16, False, XA_CARDINAL, &type, &format, &n, &after, &data);
+    std::vector<std::uint32_t> values;
+    if (data && format == 32) {
+        std::vector<long> longs(n);
+        std::memcpy(longs.data(), data, n * sizeof(long));
+        values.assign(longs.begin(), longs.end());
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return values;
+}
+
+TEST(Window, AFormShowsTheApplicationsIconOpaque)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X display";
+    const std::vector<std::uint8_t> bmp = TwoByTwoBmp();
+    RegisterResource("window_test_icon", bmp.data(), bmp.size());
+    const AnsiString previous = Application->IconResource;
+    Application->IconResource = "window_test_icon";
+    {
+        TClickForm form(nullptr);
+        form.Load("Counting");
+        form.Show();
+        ASSERT_TRUE(form.HandleAllocated());
+        EXPECT_EQ(IconProperty(form),
+                  (std::vector<std::uint32_t>{2, 2, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+    }
+    // An application without an icon leaves the window without one.
+    Application->IconResource = "no such picture";
+    {
+        TClickForm form(nullptr);
+        form.Load("Counting");
+        form.Show();
+        ASSERT_TRUE(form.HandleAllocated());
+        EXPECT_TRUE(IconProperty(form).empty());
+    }
+    Application->IconResource = previous;
 }
 
 } // namespace

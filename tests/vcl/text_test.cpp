@@ -1,5 +1,5 @@
-// Tests of text on the software canvas: Windows-1252 decoding, face lookup
-// through fontconfig, metrics and drawing with FreeType.
+// Tests of text on the software canvas: face lookup through fontconfig,
+// metrics and drawing with FreeType.
 #include "Graphics.h"
 #include "TextRender.h"
 
@@ -47,27 +47,6 @@ struct TextCanvas {
 
 } // namespace
 
-TEST(Cp1252, DecodesTheCodePage)
-{
-    EXPECT_EQ(Cp1252ToUnicode('A'), U'A');
-    EXPECT_EQ(Cp1252ToUnicode(0xB0), U'\u00B0'); // degree sign
-    EXPECT_EQ(Cp1252ToUnicode(0xE0), U'\u00E0');
-    EXPECT_EQ(Cp1252ToUnicode(0x80), U'\u20AC');
-    EXPECT_EQ(Cp1252ToUnicode(0x92), U'\u2019');
-    EXPECT_EQ(Cp1252ToUnicode(0x9F), U'\u0178');
-    EXPECT_EQ(Cp1252ToUnicode(0x81), U'\u0081'); // undefined: the C1 control
-    unsigned char b = 0;
-    EXPECT_TRUE(UnicodeToCp1252(U'\u20AC', b));
-    EXPECT_EQ(b, 0x80);
-    EXPECT_TRUE(UnicodeToCp1252(U'\u00A0', b));
-    EXPECT_EQ(b, 0xA0);
-    EXPECT_FALSE(UnicodeToCp1252(U'\u202F', b));
-    for (int i = 0; i < 256; ++i) {
-        ASSERT_TRUE(UnicodeToCp1252(Cp1252ToUnicode(static_cast<unsigned char>(i)), b));
-        ASSERT_EQ(b, i);
-    }
-}
-
 TEST(FontLookup, PlatformFaceNamesResolveToInstalledSansFonts)
 {
     textrender::FontFile f;
@@ -90,9 +69,9 @@ TEST(FontLookup, MsSansSerifStandsInWithArialMetrics)
     if (f.family != "Liberation Sans")
         GTEST_SKIP() << "Liberation Sans not installed, got " << f.family;
     TFont font; // MS Sans Serif, Height -11
-    EXPECT_EQ(textrender::TextHeight(font), 13);
+    EXPECT_EQ(textrender::TextHeight(font.Spec()), 13);
     font.Height = -19;
-    const int w = textrender::TextWidth(font, "Alpha = 0");
+    const int w = textrender::TextWidth(font.Spec(), "Alpha = 0");
     EXPECT_NEAR(w, 80, 4); // the design-time width of Label2
 }
 
@@ -113,7 +92,7 @@ TEST(TextMetrics, HeightMinus19IsAtLeast19Pixels)
     EXPECT_GE(h, 19);
     EXPECT_LE(h, 19 * 3 / 2);
     EXPECT_EQ(t.c.TextHeight(""), h);
-    const textrender::FontMetrics m = textrender::GetFontMetrics(*t.c.Font());
+    const textrender::FontMetrics m = textrender::GetFontMetrics(t.c.Font()->Spec());
     EXPECT_EQ(m.Height(), h);
     EXPECT_GT(m.ascent, m.descent);
 }
@@ -122,11 +101,11 @@ TEST(TextMetrics, PositiveHeightIsTheCellHeight)
 {
     TFont f;
     f.Height = 20;
-    EXPECT_NEAR(textrender::TextHeight(f), 20, 1);
+    EXPECT_NEAR(textrender::TextHeight(f.Spec()), 20, 1);
     f.Height = -20;
-    EXPECT_GT(textrender::TextHeight(f), 20);
+    EXPECT_GT(textrender::TextHeight(f.Spec()), 20);
     f.Height = 0; // the default size
-    EXPECT_GT(textrender::TextHeight(f), 0);
+    EXPECT_GT(textrender::TextHeight(f.Spec()), 0);
 }
 
 TEST(TextMetrics, WidthGrowsWithTheTextAndIsTheSumOfAdvances)

@@ -59,7 +59,8 @@ TEST(Text, Windows1252ConvertsToUtf8AndLatin1) {
       {"alpha = -180\xB0", "alpha = -180\xC2\xB0", "alpha = -180\xB0"},
       {"Mise \xE0 jour", "Mise \xC3\xA0 jour", "Mise \xE0 jour"},
       {"\x80 \x85 \x99 \x9F", "\xE2\x82\xAC \xE2\x80\xA6 \xE2\x84\xA2 \xC5\xB8", "? ? ? ?"},
-      {"\x81\x8D", "\xEF\xBF\xBD\xEF\xBF\xBD", "??"},  // undefined in the code page
+      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",  // undefined: C1 controls
+       "\x81\x8D\x8F\x90\x9D"},
       {"", "", ""},
   };
   for (const Case& c : cases) {
@@ -68,13 +69,38 @@ TEST(Text, Windows1252ConvertsToUtf8AndLatin1) {
   }
 }
 
-TEST(Text, EveryDefinedByteRoundTrips) {
-  for (int b = 0; b < 256; ++b) {
-    const char32_t cp = Cp1252ToCodePoint(static_cast<unsigned char>(b));
-    if (cp == 0xFFFD) continue;
-    EXPECT_EQ(CodePointToCp1252(cp), b) << "byte " << b;
+TEST(Text, Windows1252DecodesToCodePoints) {
+  struct Case {
+    unsigned char byte;
+    char32_t cp;
+  };
+  const Case cases[] = {
+      {'A', U'A'},        {0xB0, U'\u00B0'},  // degree sign
+      {0xE0, U'\u00E0'},  {0xA0, U'\u00A0'}, {0x80, U'\u20AC'}, {0x92, U'\u2019'}, {0x9F, U'\u0178'},
+      // The bytes the code page leaves undefined stand for the C1 control of
+      // the same number, so that no byte is lost on the way to Unicode.
+      {0x81, U'\u0081'}, {0x8D, U'\u008D'}, {0x8F, U'\u008F'}, {0x90, U'\u0090'}, {0x9D, U'\u009D'},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp1252ToCodePoint(c.byte), c.cp) << "byte " << int(c.byte);
+    unsigned char back = 0;
+    EXPECT_TRUE(CodePointToCp1252(c.cp, back)) << "byte " << int(c.byte);
+    EXPECT_EQ(back, c.byte);
   }
-  EXPECT_EQ(CodePointToCp1252(0x4E2D), '?');
+}
+
+TEST(Text, EveryByteRoundTripsAndOtherCharactersHaveNoByte) {
+  for (int b = 0; b < 256; ++b) {
+    unsigned char back = 0;
+    ASSERT_TRUE(CodePointToCp1252(Cp1252ToCodePoint(static_cast<unsigned char>(b)), back)) << "byte " << b;
+    EXPECT_EQ(back, b);
+    EXPECT_EQ(CodePointToCp1252(Cp1252ToCodePoint(static_cast<unsigned char>(b))), b) << "byte " << b;
+  }
+  for (char32_t cp : {U'\u4E2D', U'\u202F', U'\uFFFD', U'\u0080', U'\u009F'}) {
+    unsigned char back = 0;
+    EXPECT_FALSE(CodePointToCp1252(cp, back)) << std::hex << static_cast<unsigned>(cp);
+    EXPECT_EQ(CodePointToCp1252(cp), '?');
+  }
 }
 
 // ---- Floating point ------------------------------------------------------------

@@ -1,9 +1,7 @@
 // Controls: geometry, parenthood, mouse input and the drawing of the
 // standard controls onto canvases. Windows themselves are made by
-// WindowBackend when a form is shown.
+// WindowBackend when a form is shown; what happens to them comes back here.
 #include "Controls.h"
-
-#include "WindowBackend.h"
 
 #include <algorithm>
 
@@ -43,7 +41,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl()
 {
-    WindowBackend::Forget(*this);
+    // Leaving the parent also ends its mouse capture by this control.
     if (parent_)
         parent_->RemoveControl(this);
 }
@@ -185,6 +183,8 @@ void TWinControl::RemoveControl(TControl* c)
         w->DestroyHandle();
     controls_.erase(it);
     c->parent_ = nullptr;
+    if (captured_ == c)
+        captured_ = nullptr;
     Invalidate();
 }
 
@@ -198,9 +198,15 @@ void TWinControl::CreateHandle()
 {
     if (HandleAllocated())
         return;
+    std::uintptr_t parent = 0;
+    if (parent_) {
+        if (!parent_->HandleAllocated())
+            return;
+        parent = parent_->Handle();
+    }
     TCreateParams params;
     CreateParams(params);
-    WindowBackend::Create(*this, params);
+    handle_ = WindowBackend::Create(*this, params, parent);
     if (!HandleAllocated())
         return;
     for (TControl* c : std::vector<TControl*>(controls_))
@@ -210,8 +216,11 @@ void TWinControl::CreateHandle()
 
 void TWinControl::DestroyHandle()
 {
+    // The handle stays valid while WM_DESTROY is handled; the window
+    // clears it at its last message.
     if (HandleAllocated())
-        WindowBackend::Destroy(*this);
+        WindowBackend::Destroy(handle_);
+    handle_ = 0;
 }
 
 void TWinControl::RecreateWnd()
@@ -239,12 +248,12 @@ void TWinControl::CreateParams(TCreateParams& params)
 
 void TWinControl::Dispatch(void* message) { DefaultHandler(message); }
 
-void TWinControl::DefaultHandler(void* message) { WindowBackend::DefaultHandling(*this, *static_cast<TMessage*>(message)); }
+void TWinControl::DefaultHandler(void* message) { WindowBackend::DefaultHandling(handle_, *static_cast<TMessage*>(message)); }
 
 void TWinControl::Invalidate()
 {
     if (HandleAllocated())
-        WindowBackend::Invalidate(*this);
+        WindowBackend::Invalidate(handle_);
     else
         TControl::Invalidate();
 }
@@ -252,7 +261,7 @@ void TWinControl::Invalidate()
 void TWinControl::Repaint()
 {
     if (HandleAllocated())
-        WindowBackend::Update(*this);
+        WindowBackend::Update(handle_);
 }
 
 void TWinControl::SetVisible(bool v)
@@ -261,7 +270,7 @@ void TWinControl::SetVisible(bool v)
         return;
     TControl::SetVisible(v);
     if (HandleAllocated())
-        WindowBackend::Show(*this, v);
+        WindowBackend::Show(handle_, v);
 }
 
 void TWinControl::BoundsChanged(bool /*resized*/)
@@ -269,14 +278,14 @@ void TWinControl::BoundsChanged(bool /*resized*/)
     // A windowed control hears of its new size from its window (WM_SIZE),
     // so that its resize handling runs with a window to work on.
     if (HandleAllocated())
-        WindowBackend::Move(*this);
+        WindowBackend::Move(handle_, left_, top_, ClientWidth(), ClientHeight());
 }
 
 void TWinControl::BringToFront()
 {
     TControl::BringToFront();
     if (HandleAllocated())
-        WindowBackend::Raise(*this);
+        WindowBackend::Raise(handle_);
 }
 
 TControl* TWinControl::ControlAtPos(int x, int y)
@@ -290,6 +299,70 @@ TControl* TWinControl::ControlAtPos(int x, int y)
     }
     return this;
 }
+
+void TWinControl::WindowAttached(std::uintptr_t handle) { handle_ = handle; }
+
+void TWinControl::WindowDetached(std::uintptr_t handle)
+{
+    if (handle_ == handle)
+        handle_ = 0;
+}
+
+void TWinControl::WindowMessage(TMessage& message) { Dispatch(&message); }
+
+void TWinControl::WindowClientSize(int& width, int& height) const
+{
+    width = ClientWidth();
+    height = ClientHeight();
+}
+
+void TWinControl::WindowPaint(TCanvas& canvas) { PaintWindow(canvas); }
+
+void TWinControl::WindowResized(int clientWidth, int clientHeight)
+{
+    // The control takes the window's size, keeping its frame.
+    width_ += clientWidth - ClientWidth();
+    height_ += clientHeight - ClientHeight();
+    Resize();
+}
+
+// Mouse input of the window goes to the graphic child under the pointer (or
+// the control holding the capture), in that child's coordinates.
+void TWinControl::WindowMouse(TMouseAction action, TMouseButton button, const TShiftState& shift, int x, int y)
+{
+    TControl* target = captured_ ? captured_ : ControlAtPos(x, y);
+    const int cx = target == this ? x : x - target->Left();
+    const int cy = target == this ? y : y - target->Top();
+    switch (action) {
+    case TMouseAction::Move: target->MouseMove(shift, cx, cy); break;
+    case TMouseAction::Down:
+        captured_ = target;
+        target->MouseDown(button, shift, cx, cy);
+        break;
+    case TMouseAction::Up:
+        captured_ = nullptr;
+        target->MouseUp(button, shift, cx, cy);
+        break;
+    }
+}
+
+// Sent on to the windowed children (whose own default handling passes it
+// further down); the answer is the first non-zero one.
+std::intptr_t TWinControl::WindowPaletteNews(const TMessage& message)
+{
+    std::intptr_t result = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(Controls(i));
+        if (!child || !child->HandleAllocated())
+            continue;
+        const std::intptr_t r = WindowBackend::Send(child->Handle(), message);
+        if (!result)
+            result = r;
+    }
+    return result;
+}
+
+void TWinControl::WindowCloseRequested() { DestroyHandle(); }
 
 void TWinControl::PaintWindow(TCanvas& canvas)
 {
@@ -310,7 +383,7 @@ public:
     {
         if (owner_.paintCanvas_)
             return owner_.paintCanvas_->Surface();
-        return WindowBackend::BackBuffer(owner_);
+        return WindowBackend::BackBuffer(owner_.Handle());
     }
 
 private:

@@ -5,21 +5,13 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "WindowBackend.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class TWinControl;
-
-// A window message as the component layer sees it: number, two parameters
-// and the result written back by a handler.
-struct TMessage {
-    std::uint32_t Msg = 0;
-    std::uintptr_t WParam = 0;
-    std::intptr_t LParam = 0;
-    std::intptr_t Result = 0;
-};
 
 class TControl : public TComponent {
 public:
@@ -97,29 +89,8 @@ protected:
     bool parentFont_ = true;
 };
 
-// Window-creation parameters, filled by CreateParams before a window is made.
-struct TCreateParams {
-    AnsiString Caption;
-    std::uint32_t Style = 0;
-    std::uint32_t ExStyle = 0;
-    int X = 0, Y = 0, Width = 0, Height = 0;
-    std::uint32_t WindowClassStyle = 0;
-};
-
-// Window and class styles the component layer passes on.
-constexpr std::uint32_t WS_CHILD = 0x40000000u;
-constexpr std::uint32_t WS_VISIBLE = 0x10000000u;
-constexpr std::uint32_t WS_CLIPSIBLINGS = 0x04000000u;
-constexpr std::uint32_t WS_CLIPCHILDREN = 0x02000000u;
-constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000u;
-constexpr std::uint32_t CS_VREDRAW = 0x0001u;
-constexpr std::uint32_t CS_HREDRAW = 0x0002u;
-constexpr std::uint32_t CS_OWNDC = 0x0020u;
-
-class WindowBackend;
-
 // A control that has a window of its own once its form is shown.
-class TWinControl : public TControl {
+class TWinControl : public TControl, public WindowClient {
 public:
     explicit TWinControl(TComponent* owner);
     ~TWinControl() override;
@@ -165,11 +136,26 @@ protected:
     // Paints the client area: windowed controls override to draw themselves;
     // graphic children are drawn on top by the base.
     virtual void PaintWindow(TCanvas& canvas);
-    friend class WindowBackend;
     friend class TControl;
+
+    // What the window reports.
+    void WindowAttached(std::uintptr_t handle) override;
+    void WindowDetached(std::uintptr_t handle) override;
+    void WindowMessage(TMessage& message) override;
+    void WindowClientSize(int& width, int& height) const override;
+    void WindowPaint(TCanvas& canvas) override;
+    void WindowResized(int clientWidth, int clientHeight) override;
+    void WindowMouse(TMouseAction action, TMouseButton button, const TShiftState& shift, int x, int y) override;
+    std::intptr_t WindowPaletteNews(const TMessage& message) override;
+    // A windowed control asked to close loses its window.
+    void WindowCloseRequested() override;
 
     std::vector<TControl*> controls_;
     std::uintptr_t handle_ = 0;
+    // The control that took a mouse press in this window (a graphic child or
+    // this control); it gets every move and the release until the button is
+    // let go, wherever the pointer goes.
+    TControl* captured_ = nullptr;
     int tabOrder_ = -1;
     bool tabStop_ = false;
 };

@@ -1,9 +1,8 @@
 // Forms, the application object and message boxes.
 #include "Forms.h"
 
+#include "BmpReader.h"
 #include "WindowBackend.h"
-
-#include <cstdio>
 
 // ---- TForm -----------------------------------------------------------------
 
@@ -55,12 +54,17 @@ void TForm::Show()
     visible_ = true;
     HandleNeeded();
     if (HandleAllocated())
-        WindowBackend::Show(*this, true);
+        WindowBackend::Show(Handle(), true);
     if (OnShow)
         OnShow(this);
 }
 
-void TForm::Close() { DestroyHandle(); }
+void TForm::Close()
+{
+    DestroyHandle();
+    if (Application->MainForm() == this)
+        Application->Terminate();
+}
 
 void TForm::CreateParams(TCreateParams& params)
 {
@@ -68,6 +72,9 @@ void TForm::CreateParams(TCreateParams& params)
     params.Style |= WS_OVERLAPPEDWINDOW;
     params.Width = ClientWidth();
     params.Height = ClientHeight();
+    // A top-level form shows the application's icon.
+    if (!Parent() && !Application->IconPixels(params.Icon))
+        params.Icon = PixelSurface();
 }
 
 void TForm::PaintWindow(TCanvas& canvas)
@@ -96,11 +103,15 @@ MessageBoxHook& Hook()
 
 TApplication* Application = &TheApplication();
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr)
+{
+    WindowBackend::SetExceptionHandler([this](const std::exception& e) { HandleException(e); });
+}
 TApplication::~TApplication()
 {
     // Forms tell the application when they go: they must go while it is one.
     DestroyComponents();
+    WindowBackend::SetExceptionHandler(nullptr);
 }
 
 void TApplication::Initialize() { RegisterStandardControls(); }
@@ -109,10 +120,29 @@ void TApplication::Run()
 {
     if (!mainForm_)
         return;
-    WindowBackend::RunMessageLoop(*this);
+    if (!DisplayAvailable())
+        throw Exception((Title.empty() ? AnsiString("The program") : Title) +
+                        " needs an X display: none could be opened (is DISPLAY set?)");
+    mainForm_->Show();
+    while (!terminated_ && WindowBackend::HandleMessage()) {
+    }
 }
 
-void TApplication::ProcessMessages() { WindowBackend::ProcessMessages(*this); }
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    WindowBackend::PostQuit(0);
+}
+
+void TApplication::ProcessMessages() { WindowBackend::ProcessMessages(); }
+
+bool TApplication::DisplayAvailable() const { return WindowBackend::DisplayAvailable(); }
+
+bool TApplication::IconPixels(PixelSurface& icon) const
+{
+    const std::vector<std::uint8_t>* bytes = FindResource(IconResource);
+    return bytes && DecodeBmp(bytes->data(), bytes->size(), icon, nullptr);
+}
 
 void TApplication::ShowException(const std::exception& e)
 {

@@ -32,6 +32,8 @@ public:
 
     // Creates the window and shows it.
     void Show();
+    // Destroys the window; closing the application's main form ends the
+    // application.
     void Close();
     // Runs OnCreate once construction is complete.
     virtual void AfterConstruction();
@@ -48,6 +50,8 @@ protected:
     void LoadDefinition(const std::string& text);
     void CreateParams(TCreateParams& params) override;
     void PaintWindow(TCanvas& canvas) override;
+    // The window's close button closes the form.
+    void WindowCloseRequested() override { Close(); }
 };
 
 class TApplication : public TComponent {
@@ -88,14 +92,22 @@ public:
         if (mainForm_ == form)
             mainForm_ = nullptr;
     }
-    // Shows the main form and runs the message loop until it is closed.
+    // Shows the main form and runs the message loop until it is closed;
+    // raises Exception when there is no display.
     void Run();
-    void Terminate() { terminated_ = true; }
+    // Ends the message loop: it stops once the message being handled is done.
+    void Terminate();
     bool Terminated() const { return terminated_; }
     void ProcessMessages();
+    // Whether the application can show windows: an X display can be opened.
+    bool DisplayAvailable() const;
+    // The application's icon as 0x00RRGGBB pixels, from the picture
+    // embedded under the resource name IconResource; false when there is none.
+    bool IconPixels(PixelSurface& icon) const;
+    AnsiString IconResource = "mainicon";
     // Shows an exception's message in a message box.
     void ShowException(const std::exception& e);
-    // Called when a handler lets an exception escape during the message loop.
+    // Called when a handler lets an exception escape: the window stays.
     void HandleException(const std::exception& e) { ShowException(e); }
 
 private:

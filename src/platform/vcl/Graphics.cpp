@@ -544,22 +544,24 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
     PixelSurface* s = Surface();
     if (!s)
         return;
+    const textrender::FontSpec spec = font_.Spec();
     if (brush_.Style == bsSolid) {
-        const long long w = textrender::TextWidth(font_, text);
-        const long long h = textrender::TextHeight(font_);
+        const long long w = textrender::TextWidth(spec, text);
+        const long long h = textrender::TextHeight(spec);
         FillBlock(*s, x, y, x + w, y + h, ColorToPixel(ColorToRGB(brush_.Color)), pmCopy);
     }
-    textrender::DrawText(*s, x, y, font_, text);
+    const textrender::PixelTarget target{s->pixels.data(), s->width, s->height, s->width};
+    textrender::DrawText(target, x, y, spec, ColorToPixel(ColorToRGB(font_.Color)), text);
 }
 
 int TCanvas::TextWidth(const AnsiString& text)
 {
-    return textrender::TextWidth(font_, text);
+    return textrender::TextWidth(font_.Spec(), text);
 }
 
 int TCanvas::TextHeight(const AnsiString& /*text*/)
 {
-    return textrender::TextHeight(font_);
+    return textrender::TextHeight(font_.Spec());
 }
 
 // ---- TBitmap ----------------------------------------------------------------------------------

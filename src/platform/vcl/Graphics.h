@@ -7,6 +7,7 @@
 
 #include "PixelSurface.h"
 #include "SysUtils.h"
+#include "TextRender.h"
 
 #include <cstdint>
 #include <memory>
@@ -119,6 +120,12 @@ public:
     // Copies every attribute of another font.
     void Assign(const TFont& other);
     bool operator==(const TFont& other) const;
+    // What text drawing needs of the font: face, height and styles.
+    textrender::FontSpec Spec() const
+    {
+        return {Name, Height, Style.count(fsBold) != 0, Style.count(fsItalic) != 0, Style.count(fsUnderline) != 0,
+                Style.count(fsStrikeOut) != 0};
+    }
 };
 
 class TBitmap;

@@ -2,7 +2,7 @@
 // a top-level window of its own.
 #include "MessageDialog.h"
 
-#include "Graphics.h"
+#include "SurfaceCanvas.h"
 
 #include "win/window.h"
 
@@ -17,15 +17,6 @@ constexpr int kButtonHeight = 25;
 constexpr int kGap = 14;
 constexpr int kMinWidth = 180;
 constexpr int kMaxWidth = 600;
-
-class SurfaceCanvas : public TCanvas {
-public:
-    explicit SurfaceCanvas(PixelSurface& s) : surface_(s) {}
-    PixelSurface* Surface() override { return &surface_; }
-
-private:
-    PixelSurface& surface_;
-};
 
 struct Dialog {
     std::vector<AnsiString> lines;
@@ -89,8 +80,8 @@ struct Dialog {
 
     bool InButton(win::LPARAM lParam) const
     {
-        const int x = static_cast<short>(lParam & 0xFFFF);
-        const int y = static_cast<short>((lParam >> 16) & 0xFFFF);
+        const int x = win::GET_X_LPARAM(lParam);
+        const int y = win::GET_Y_LPARAM(lParam);
         return x >= button.Left && x < button.Right && y >= button.Top && y < button.Bottom;
     }
 };

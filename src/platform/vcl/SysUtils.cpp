@@ -1,10 +1,12 @@
-// Run-time support of the component layer: the Windows-1252 code page, the
-// user's number separators and FloatToStrF.
+// Run-time support of the component layer: the user's number separators and
+// FloatToStrF.
 //
 // Numbers are formatted from the exact decimal expansion of the double,
 // rounded half away from zero at the last kept digit, so that a value is
 // shown the same whatever the C library's own rounding of ties.
 #include "SysUtils.h"
+
+#include "win/text.h"
 
 #include <algorithm>
 #include <array>
@@ -14,45 +16,6 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
-
-// ---- Windows-1252 -----------------------------------------------------------
-
-namespace {
-
-// Code points of the bytes 0x80 to 0x9F; every other byte is its own code point.
-constexpr std::array<char32_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
-};
-
-constexpr unsigned char kCp1252HighFirst = 0x80;
-constexpr unsigned char kCp1252HighLast = 0x9F;
-
-} // namespace
-
-char32_t Cp1252ToUnicode(unsigned char byte)
-{
-    if (byte >= kCp1252HighFirst && byte <= kCp1252HighLast)
-        return kCp1252High[byte - kCp1252HighFirst];
-    return byte;
-}
-
-bool UnicodeToCp1252(char32_t codePoint, unsigned char& byte)
-{
-    if (codePoint < kCp1252HighFirst || (codePoint > kCp1252HighLast && codePoint <= 0xFF)) {
-        byte = static_cast<unsigned char>(codePoint);
-        return true;
-    }
-    for (std::size_t i = 0; i < kCp1252High.size(); ++i) {
-        if (kCp1252High[i] == codePoint) {
-            byte = static_cast<unsigned char>(kCp1252HighFirst + i);
-            return true;
-        }
-    }
-    return false;
-}
 
 // ---- Locale separators --------------------------------------------------------
 
@@ -107,7 +70,7 @@ char SeparatorByte(const char* text, char fallback)
     constexpr char32_t kThinSpace = 0x2009;
     constexpr unsigned char kNoBreakSpace = 0xA0;
     unsigned char b = 0;
-    if (UnicodeToCp1252(cp, b))
+    if (win::CodePointToCp1252(cp, b))
         return static_cast<char>(b);
     // Spaces that the code page lacks become its no-break space.
     if (cp == kNarrowNoBreakSpace || cp == kThinSpace)

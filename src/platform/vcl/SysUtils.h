@@ -8,12 +8,8 @@
 // Texts shown to the user are byte strings in the Windows-1252 code page.
 using AnsiString = std::string;
 
-// The Unicode code point of a Windows-1252 byte. The five bytes that the code
-// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) give the C1 control of
-// the same number, as the platform's conversion does.
-char32_t Cp1252ToUnicode(unsigned char byte);
-// The Windows-1252 byte of a code point; false when the code page has none.
-bool UnicodeToCp1252(char32_t codePoint, unsigned char& byte);
+// Conversions between the code page and Unicode are the window layer's
+// (win/text.h).
 
 // The application's exception class: what escapes a handler or start-up is
 // shown to the user with its message.

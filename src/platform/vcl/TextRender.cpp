@@ -8,6 +8,8 @@
 // in the reverse order (glyphs and sizes, then faces, then the library).
 #include "TextRender.h"
 
+#include "win/text.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -147,7 +149,7 @@ public:
     }
 
     const FontFile* Resolve(const std::string& name, bool bold, bool italic);
-    SizedFont* Get(const TFont& font);
+    SizedFont* Get(const FontSpec& font);
     const Glyph& GlyphOf(SizedFont& font, unsigned char byte);
 
 private:
@@ -335,14 +337,12 @@ std::unique_ptr<SizedFont> Engine::MakeSized(FT_Face face, int height, bool embo
     return font;
 }
 
-SizedFont* Engine::Get(const TFont& font)
+SizedFont* Engine::Get(const FontSpec& font)
 {
-    const bool bold = font.Style.count(fsBold) != 0;
-    const bool italic = font.Style.count(fsItalic) != 0;
-    const FontFile* file = Resolve(font.Name, bold, italic);
+    const FontFile* file = Resolve(font.name, font.bold, font.italic);
     if (!file)
         return nullptr;
-    int height = font.Height == 0 ? -kDefaultEmPixels : font.Height;
+    int height = font.height == 0 ? -kDefaultEmPixels : font.height;
     height = std::clamp(height, -kMaxPixelSize, kMaxPixelSize);
     SizeKey key{file->path, file->index, height, file->embolden, file->oblique};
     auto it = sized_.find(key);
@@ -362,7 +362,7 @@ const Glyph& Engine::GlyphOf(SizedFont& font, unsigned char byte)
     auto glyph = std::make_unique<Glyph>();
     Activate(font.size.get());
     FT_Face face = font.face;
-    const FT_ULong cp = Cp1252ToUnicode(byte);
+    const FT_ULong cp = win::Cp1252ToCodePoint(byte);
     FT_UInt index = FT_Get_Char_Index(face, cp);
     if (index == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
         index = FT_Get_Char_Index(face, kSymbolAreaBase + byte);
@@ -420,14 +420,14 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a)
     return out;
 }
 
-void BlitGlyph(PixelSurface& s, long long x0, long long y0, const Glyph& g, std::uint32_t pixel)
+void BlitGlyph(const PixelTarget& s, long long x0, long long y0, const Glyph& g, std::uint32_t pixel)
 {
     const long long ys = std::max(0LL, -y0);
     const long long ye = std::min<long long>(g.rows, s.height - y0);
     const long long xs = std::max(0LL, -x0);
     const long long xe = std::min<long long>(g.width, s.width - x0);
     for (long long y = ys; y < ye; ++y) {
-        std::uint32_t* dst = s.Row(static_cast<int>(y0 + y));
+        std::uint32_t* dst = s.pixels + (y0 + y) * s.stride;
         const std::uint8_t* cov = g.coverage.data() + y * g.width;
         for (long long x = xs; x < xe; ++x) {
             if (cov[x])
@@ -436,14 +436,14 @@ void BlitGlyph(PixelSurface& s, long long x0, long long y0, const Glyph& g, std:
     }
 }
 
-void FillLine(PixelSurface& s, long long x0, long long x1, long long top, int thickness, std::uint32_t pixel)
+void FillLine(const PixelTarget& s, long long x0, long long x1, long long top, int thickness, std::uint32_t pixel)
 {
     x0 = std::max(0LL, x0);
     x1 = std::min<long long>(s.width, x1);
     const long long y0 = std::max(0LL, top);
     const long long y1 = std::min<long long>(s.height, top + thickness);
     for (long long y = y0; y < y1; ++y) {
-        std::uint32_t* row = s.Row(static_cast<int>(y));
+        std::uint32_t* row = s.pixels + y * s.stride;
         for (long long x = x0; x < x1; ++x)
             row[x] = pixel;
     }
@@ -460,13 +460,13 @@ bool ResolveFont(const std::string& faceName, bool bold, bool italic, FontFile& 
     return true;
 }
 
-FontMetrics GetFontMetrics(const TFont& font)
+FontMetrics GetFontMetrics(const FontSpec& font)
 {
     SizedFont* f = Engine::Instance().Get(font);
     return f ? f->metrics : FontMetrics{};
 }
 
-int TextWidth(const TFont& font, const AnsiString& text)
+int TextWidth(const FontSpec& font, std::string_view text)
 {
     Engine& engine = Engine::Instance();
     SizedFont* f = engine.Get(font);
@@ -478,18 +478,17 @@ int TextWidth(const TFont& font, const AnsiString& text)
     return static_cast<int>(std::clamp<long long>(w, 0, INT32_MAX));
 }
 
-int TextHeight(const TFont& font)
+int TextHeight(const FontSpec& font)
 {
     return GetFontMetrics(font).Height();
 }
 
-void DrawText(PixelSurface& surface, int x, int y, const TFont& font, const AnsiString& text)
+void DrawText(const PixelTarget& surface, int x, int y, const FontSpec& font, std::uint32_t pixel, std::string_view text)
 {
     Engine& engine = Engine::Instance();
     SizedFont* f = engine.Get(font);
-    if (!f)
+    if (!f || !surface.pixels)
         return;
-    const std::uint32_t pixel = ColorToPixel(ColorToRGB(font.Color));
     const long long baseline = static_cast<long long>(y) + f->metrics.ascent;
     long long pen = x;
     for (char c : text) {
@@ -498,9 +497,9 @@ void DrawText(PixelSurface& surface, int x, int y, const TFont& font, const Ansi
             BlitGlyph(surface, pen + g.left, baseline - g.top, g, pixel);
         pen += g.advance;
     }
-    if (font.Style.count(fsUnderline))
+    if (font.underline)
         FillLine(surface, x, pen, baseline + f->underlineTop, f->underlineThickness, pixel);
-    if (font.Style.count(fsStrikeOut))
+    if (font.strikeOut)
         FillLine(surface, x, pen, baseline - f->strikeTop, f->strikeThickness, pixel);
 }
 

@@ -8,9 +8,10 @@
 // every repaint. Single-threaded: the user-interface thread only.
 #pragma once
 
-#include "Graphics.h"
-
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace textrender {
 
@@ -29,6 +30,27 @@ struct FontFile {
 // font at all can be found. The answer is cached.
 bool ResolveFont(const std::string& faceName, bool bold, bool italic, FontFile& out);
 
+// What a text is drawn in: a face name, a height and styles. Below zero,
+// -height is the em size in pixels (the character height without internal
+// leading); above zero, the cell height; zero, a default size.
+struct FontSpec {
+    std::string name;
+    int height = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+// A rectangle of 32-bit 0x00RRGGBB pixels to draw on, row 0 at the top and
+// rows `stride` pixels apart.
+struct PixelTarget {
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+};
+
 // Vertical metrics of a font in whole pixels: the cell is ascent + descent
 // high, with the baseline `ascent` pixels below its top.
 struct FontMetrics {
@@ -37,20 +59,18 @@ struct FontMetrics {
     int Height() const { return ascent + descent; }
 };
 
-// Metrics of a TFont at its Height: below zero, -Height is the em size in
-// pixels (the character height without internal leading); above zero, the
-// cell height; zero, a default size. All zero when no font is available.
-FontMetrics GetFontMetrics(const TFont& font);
+// Metrics of a font at its height. All zero when no font is available.
+FontMetrics GetFontMetrics(const FontSpec& font);
 
 // The sum of the glyphs' advances, in pixels.
-int TextWidth(const TFont& font, const AnsiString& text);
+int TextWidth(const FontSpec& font, std::string_view text);
 
 // The cell height (ascent + descent) of the font, whatever the text.
-int TextHeight(const TFont& font);
+int TextHeight(const FontSpec& font);
 
-// Draws the text with the top-left corner of its cell at (x, y), in the font
-// colour, blended by glyph coverage; underline and strike-out styles draw
-// their lines. Clipped to the surface; the background is not touched.
-void DrawText(PixelSurface& surface, int x, int y, const TFont& font, const AnsiString& text);
+// Draws the text with the top-left corner of its cell at (x, y) in the pixel
+// value `pixel`, blended by glyph coverage; underline and strike-out styles
+// draw their lines. Clipped to the target; the background is not touched.
+void DrawText(const PixelTarget& target, int x, int y, const FontSpec& font, std::uint32_t pixel, std::string_view text);
 
 } // namespace textrender

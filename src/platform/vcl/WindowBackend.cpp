@@ -1,30 +1,24 @@
-// Windows of windowed controls over the platform's window layer: creation,
-// the window procedure that routes messages to the controls, painting into a
-// back buffer that is then presented, mouse input for graphic controls, the
-// message loop and modal message boxes.
+// Windows of windowed objects over the platform's window layer: creation,
+// the window procedure that reports messages to the clients, painting into a
+// back buffer that is then presented, the message loop's steps and modal
+// message boxes.
 #include "WindowBackend.h"
 
-#include "BmpReader.h"
-#include "Forms.h"
 #include "MessageDialog.h"
-
-#include "win/window.h"
+#include "SurfaceCanvas.h"
 
 #include <cstdio>
 #include <map>
 
 namespace {
 
-// The per-window state the backend keeps beside the control.
+// The per-window state the backend keeps beside the client.
 struct WindowRecord {
-    TWinControl* control = nullptr;
+    WindowClient* client = nullptr;
     PixelSurface backBuffer;
-    // Drawn on outside painting (through the control's canvas): the next
+    // Drawn on outside painting (through a control's canvas): the next
     // paint presents it even when the paint itself draws nothing.
     bool backBufferDrawn = false;
-    // The graphic control that took a mouse press; it gets every move and the
-    // release until the button is let go, wherever the pointer goes.
-    TControl* captured = nullptr;
 };
 
 std::map<std::uintptr_t, WindowRecord>& Records()
@@ -39,10 +33,11 @@ WindowRecord* RecordOf(win::HWND hwnd)
     return it == Records().end() ? nullptr : &it->second;
 }
 
-win::HWND HwndOf(const TWinControl& c) { return win::HWND(c.Handle()); }
-
-short LowWord(std::intptr_t v) { return static_cast<short>(v & 0xFFFF); }
-short HighWord(std::intptr_t v) { return static_cast<short>((v >> 16) & 0xFFFF); }
+WindowBackend::ExceptionHandler& ExceptionHook()
+{
+    static WindowBackend::ExceptionHandler handler;
+    return handler;
+}
 
 TShiftState ShiftFromKeys(win::WPARAM keys)
 {
@@ -60,71 +55,45 @@ TShiftState ShiftFromKeys(win::WPARAM keys)
     return s;
 }
 
-// A canvas over a surface owned elsewhere; the surface counts as drawn on
-// once anyone asks for it.
-class SurfaceCanvas : public TCanvas {
-public:
-    explicit SurfaceCanvas(PixelSurface& surface) : surface_(surface) {}
-    PixelSurface* Surface() override
-    {
-        used_ = true;
-        return &surface_;
-    }
-    bool Used() const { return used_; }
+void SizeBackBuffer(WindowRecord& record)
+{
+    int w = 0;
+    int h = 0;
+    record.client->WindowClientSize(w, h);
+    if (record.backBuffer.width != w || record.backBuffer.height != h)
+        record.backBuffer.Resize(w, h);
+}
 
-private:
-    PixelSurface& surface_;
-    bool used_ = false;
-};
-
-void PaintControl(TWinControl& control, win::HWND hwnd, WindowRecord& record)
+void PaintClient(win::HWND hwnd, WindowRecord& record)
 {
     win::PAINTSTRUCT ps;
     win::BeginPaint(hwnd, &ps);
-    const int w = control.ClientWidth();
-    const int h = control.ClientHeight();
-    if (record.backBuffer.width != w || record.backBuffer.height != h)
-        record.backBuffer.Resize(w, h);
+    SizeBackBuffer(record);
     SurfaceCanvas canvas(record.backBuffer);
-    WindowBackend::Paint(control, canvas);
-    // A control that paints without the canvas (OpenGL) keeps what it drew.
+    record.client->WindowPaint(canvas);
+    // A client that paints without the canvas (OpenGL) keeps what it drew.
     const bool drawn = canvas.Used() || record.backBufferDrawn;
     record.backBufferDrawn = false;
-    if (drawn && w > 0 && h > 0)
-        win::PresentPixels(hwnd, 0, 0, w, h, record.backBuffer.pixels.data(), static_cast<std::size_t>(w) * 4);
+    const PixelSurface& b = record.backBuffer;
+    if (drawn && b.width > 0 && b.height > 0)
+        win::PresentPixels(hwnd, 0, 0, b.width, b.height, b.pixels.data(), static_cast<std::size_t>(b.width) * 4);
     win::EndPaint(hwnd, &ps);
 }
 
-void Press(WindowRecord& record, TControl& target, TMouseButton button, const TShiftState& shift, int x, int y)
+// Mouse input, reported to the client in its client coordinates.
+void ReportMouse(WindowClient& client, const TMessage& m)
 {
-    record.captured = &target;
-    target.MouseDown(button, shift, x, y);
-}
-
-void Release(WindowRecord& record, TControl& target, TMouseButton button, const TShiftState& shift, int x, int y)
-{
-    record.captured = nullptr;
-    target.MouseUp(button, shift, x, y);
-}
-
-// Mouse input of a windowed control, handed to the graphic child under the
-// pointer (or the one holding the capture) in that child's coordinates.
-void RouteMouse(TWinControl& control, WindowRecord& record, const TMessage& m)
-{
-    const int x = LowWord(m.LParam);
-    const int y = HighWord(m.LParam);
+    const int x = win::GET_X_LPARAM(m.LParam);
+    const int y = win::GET_Y_LPARAM(m.LParam);
     const TShiftState shift = ShiftFromKeys(m.WParam);
-    TControl* target = record.captured ? record.captured : control.ControlAtPos(x, y);
-    const int cx = target == &control ? x : x - target->Left();
-    const int cy = target == &control ? y : y - target->Top();
     switch (m.Msg) {
-    case win::WM_MOUSEMOVE: target->MouseMove(shift, cx, cy); break;
-    case win::WM_LBUTTONDOWN: Press(record, *target, mbLeft, shift, cx, cy); break;
-    case win::WM_RBUTTONDOWN: Press(record, *target, mbRight, shift, cx, cy); break;
-    case win::WM_MBUTTONDOWN: Press(record, *target, mbMiddle, shift, cx, cy); break;
-    case win::WM_LBUTTONUP: Release(record, *target, mbLeft, shift, cx, cy); break;
-    case win::WM_RBUTTONUP: Release(record, *target, mbRight, shift, cx, cy); break;
-    case win::WM_MBUTTONUP: Release(record, *target, mbMiddle, shift, cx, cy); break;
+    case win::WM_MOUSEMOVE: client.WindowMouse(TMouseAction::Move, mbLeft, shift, x, y); break;
+    case win::WM_LBUTTONDOWN: client.WindowMouse(TMouseAction::Down, mbLeft, shift, x, y); break;
+    case win::WM_RBUTTONDOWN: client.WindowMouse(TMouseAction::Down, mbRight, shift, x, y); break;
+    case win::WM_MBUTTONDOWN: client.WindowMouse(TMouseAction::Down, mbMiddle, shift, x, y); break;
+    case win::WM_LBUTTONUP: client.WindowMouse(TMouseAction::Up, mbLeft, shift, x, y); break;
+    case win::WM_RBUTTONUP: client.WindowMouse(TMouseAction::Up, mbRight, shift, x, y); break;
+    case win::WM_MBUTTONUP: client.WindowMouse(TMouseAction::Up, mbMiddle, shift, x, y); break;
     default: break;
     }
 }
@@ -133,56 +102,43 @@ win::LRESULT WindowProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::
 {
     WindowRecord* record = RecordOf(hwnd);
     if (!record) {
-        auto* c = static_cast<TWinControl*>(win::GetWindowUserData(hwnd));
-        if (!c)
+        auto* client = static_cast<WindowClient*>(win::GetWindowUserData(hwnd));
+        if (!client)
             return win::DefWindowProc(hwnd, msg, wParam, lParam);
         record = &Records()[hwnd.value()];
-        record->control = c;
+        record->client = client;
     }
-    TWinControl& control = *record->control;
+    WindowClient& client = *record->client;
     if (msg == win::WM_CREATE)
-        WindowBackend::SetHandle(control, hwnd.value());
+        client.WindowAttached(hwnd.value());
     TMessage m{msg, wParam, lParam, 0};
     try {
-        control.Dispatch(&m);
+        client.WindowMessage(m);
     } catch (const std::exception& e) {
-        // An exception that escapes a handler is shown; the window stays open.
-        Application->HandleException(e);
+        // An exception that escapes a handler is reported; the window stays open.
+        if (ExceptionHook())
+            ExceptionHook()(e);
+        else
+            std::fprintf(stderr, "%s\n", e.what());
     }
     if (msg == win::WM_NCDESTROY) {
-        if (control.Handle() == hwnd.value())
-            WindowBackend::SetHandle(control, 0);
+        client.WindowDetached(hwnd.value());
         Records().erase(hwnd.value());
     }
     return m.Result;
 }
 
-// Sends a message to the windowed children of `control` (whose own default
-// handling passes it further down); the result is the first non-zero answer.
-std::intptr_t ForwardToChildren(TWinControl& control, const TMessage& m)
+void SetIcon(win::HWND hwnd, const PixelSurface& icon)
 {
-    std::intptr_t result = 0;
-    for (int i = 0; i < control.ControlCount(); ++i) {
-        auto* child = dynamic_cast<TWinControl*>(control.Controls(i));
-        if (!child || !child->HandleAllocated())
-            continue;
-        const std::intptr_t r = win::SendMessage(win::HWND(child->Handle()), m.Msg, m.WParam, m.LParam);
-        if (!result)
-            result = r;
-    }
-    return result;
-}
-
-// The application icon as 0xAARRGGBB pixels, from the embedded picture.
-bool IconPixels(PixelSurface& icon)
-{
-    const std::vector<std::uint8_t>* bytes = FindResource("mainicon");
-    return bytes && DecodeBmp(bytes->data(), bytes->size(), icon, nullptr);
+    std::vector<std::uint32_t> argb(icon.pixels.size());
+    for (std::size_t i = 0; i < argb.size(); ++i)
+        argb[i] = 0xFF000000u | icon.pixels[i];
+    win::SetWindowIcon(hwnd, icon.width, icon.height, argb.data());
 }
 
 } // namespace
 
-void WindowBackend::Create(TWinControl& control, const TCreateParams& params)
+std::uintptr_t WindowBackend::Create(WindowClient& client, const TCreateParams& params, std::uintptr_t parent)
 {
     win::WindowSpec spec;
     spec.proc = WindowProc;
@@ -193,50 +149,37 @@ void WindowBackend::Create(TWinControl& control, const TCreateParams& params)
     spec.y = params.Y;
     spec.width = params.Width;
     spec.height = params.Height;
-    if (control.Parent()) {
-        if (!control.Parent()->HandleAllocated())
-            return;
-        spec.parent = HwndOf(*control.Parent());
-    }
-    // The window procedure binds the window to the control at its first
+    spec.parent = win::HWND(parent);
+    // The window procedure binds the window to the client at its first
     // message (WM_CREATE arrives before CreateWindow returns).
-    spec.user_data = &control;
+    spec.user_data = &client;
     const win::HWND hwnd = win::CreateWindow(spec);
-    if (!hwnd)
-        return;
-    SetHandle(control, hwnd.value());
-    if (!control.Parent()) {
-        PixelSurface icon;
-        if (IconPixels(icon)) {
-            std::vector<std::uint32_t> argb(icon.pixels.size());
-            for (std::size_t i = 0; i < argb.size(); ++i)
-                argb[i] = 0xFF000000u | icon.pixels[i];
-            win::SetWindowIcon(hwnd, icon.width, icon.height, argb.data());
-        }
-    }
+    // At once, before anything else is made: the window may be on screen already.
+    if (hwnd && !params.Icon.pixels.empty())
+        SetIcon(hwnd, params.Icon);
+    return hwnd.value();
 }
 
-void WindowBackend::Destroy(TWinControl& control)
+void WindowBackend::Destroy(std::uintptr_t handle)
 {
-    // The handle stays valid while WM_DESTROY is handled; the window
-    // procedure clears it at the window's last message.
-    const win::HWND hwnd = HwndOf(control);
-    if (hwnd)
-        win::DestroyWindow(hwnd);
-    SetHandle(control, 0);
+    // The client hears of it at the window's last message.
+    if (handle)
+        win::DestroyWindow(win::HWND(handle));
 }
 
-void WindowBackend::DefaultHandling(TWinControl& control, TMessage& m)
+void WindowBackend::DefaultHandling(std::uintptr_t handle, TMessage& m)
 {
-    const win::HWND hwnd = HwndOf(control);
+    const win::HWND hwnd(handle);
     WindowRecord* record = RecordOf(hwnd);
     switch (m.Msg) {
     case win::WM_PAINT:
         if (record)
-            PaintControl(control, hwnd, *record);
+            PaintClient(hwnd, *record);
         return;
     case win::WM_SIZE:
-        SizeFromWindow(control, LowWord(m.LParam) & 0xFFFF, HighWord(m.LParam) & 0xFFFF);
+        if (record)
+            record->client->WindowResized(win::LOWORD(static_cast<std::uintptr_t>(m.LParam)),
+                                          win::HIWORD(static_cast<std::uintptr_t>(m.LParam)));
         return;
     case win::WM_ERASEBKGND:
         // Painting covers the whole client area: nothing to erase.
@@ -250,21 +193,18 @@ void WindowBackend::DefaultHandling(TWinControl& control, TMessage& m)
     case win::WM_MBUTTONDOWN:
     case win::WM_MBUTTONUP:
         if (record)
-            RouteMouse(control, *record, m);
+            ReportMouse(*record->client, m);
         return;
     case win::WM_QUERYNEWPALETTE:
     case win::WM_PALETTECHANGED:
-        // The window system tells top-level windows; controls with palettes
+        // The window system tells top-level windows; windows with palettes
         // of their own sit inside them.
-        m.Result = ForwardToChildren(control, m);
+        if (record)
+            m.Result = record->client->WindowPaletteNews(m);
         return;
     case win::WM_CLOSE:
-        if (&control == Application->MainForm()) {
-            control.DestroyHandle();
-            win::PostQuitMessage(0);
-        } else {
-            control.DestroyHandle();
-        }
+        if (record)
+            record->client->WindowCloseRequested();
         return;
     default:
         m.Result = win::DefWindowProc(hwnd, m.Msg, m.WParam, m.LParam);
@@ -272,68 +212,63 @@ void WindowBackend::DefaultHandling(TWinControl& control, TMessage& m)
     }
 }
 
-void WindowBackend::Invalidate(TWinControl& control) { win::InvalidateRect(HwndOf(control), nullptr, win::FALSE); }
-
-void WindowBackend::Update(TWinControl& control)
+std::intptr_t WindowBackend::Send(std::uintptr_t handle, const TMessage& m)
 {
-    const win::HWND hwnd = HwndOf(control);
+    return win::SendMessage(win::HWND(handle), m.Msg, m.WParam, m.LParam);
+}
+
+void WindowBackend::Invalidate(std::uintptr_t handle) { win::InvalidateRect(win::HWND(handle), nullptr, win::FALSE); }
+
+void WindowBackend::Update(std::uintptr_t handle)
+{
+    const win::HWND hwnd(handle);
     win::InvalidateRect(hwnd, nullptr, win::FALSE);
     win::UpdateWindow(hwnd);
 }
 
-void WindowBackend::Show(TWinControl& control, bool visible)
+void WindowBackend::Show(std::uintptr_t handle, bool visible)
 {
-    win::ShowWindow(HwndOf(control), visible ? win::SW_SHOW : win::SW_HIDE);
+    win::ShowWindow(win::HWND(handle), visible ? win::SW_SHOW : win::SW_HIDE);
 }
 
-void WindowBackend::Move(TWinControl& control)
+void WindowBackend::Move(std::uintptr_t handle, int x, int y, int clientWidth, int clientHeight)
 {
-    win::MoveWindow(HwndOf(control), control.Left(), control.Top(), control.ClientWidth(), control.ClientHeight(), win::TRUE);
+    win::MoveWindow(win::HWND(handle), x, y, clientWidth, clientHeight, win::TRUE);
 }
 
-void WindowBackend::Raise(TWinControl& control)
+void WindowBackend::Raise(std::uintptr_t handle)
 {
-    win::SetWindowPos(HwndOf(control), win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
+    win::SetWindowPos(win::HWND(handle), win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE);
 }
 
-PixelSurface* WindowBackend::BackBuffer(TWinControl& control)
+PixelSurface* WindowBackend::BackBuffer(std::uintptr_t handle)
 {
-    WindowRecord* record = RecordOf(HwndOf(control));
+    WindowRecord* record = RecordOf(win::HWND(handle));
     if (!record)
         return nullptr;
-    if (record->backBuffer.width != control.ClientWidth() || record->backBuffer.height != control.ClientHeight())
-        record->backBuffer.Resize(control.ClientWidth(), control.ClientHeight());
+    SizeBackBuffer(*record);
     record->backBufferDrawn = true;
     return &record->backBuffer;
 }
 
-void WindowBackend::Forget(TControl& control)
-{
-    for (auto& [handle, record] : Records())
-        if (record.captured == &control)
-            record.captured = nullptr;
-}
+void WindowBackend::SetExceptionHandler(ExceptionHandler handler) { ExceptionHook() = std::move(handler); }
 
 bool WindowBackend::DisplayAvailable() { return win::OpenDisplay() != win::FALSE; }
 
-void WindowBackend::RunMessageLoop(TApplication& app)
+bool WindowBackend::HandleMessage()
 {
-    if (!DisplayAvailable())
-        throw Exception("Quellor needs an X display: none could be opened (is DISPLAY set?)");
-    app.MainForm()->Show();
     win::MSG msg;
-    while (!app.Terminated()) {
-        const win::BOOL r = win::GetMessage(&msg, win::HWND(), 0, 0);
-        if (r == 0)
-            break;
-        if (r < 0)
-            throw Exception("the connection to the X display was lost");
-        win::TranslateMessage(&msg);
-        win::DispatchMessage(&msg);
-    }
+    const win::BOOL r = win::GetMessage(&msg, win::HWND(), 0, 0);
+    if (r == 0)
+        return false;
+    if (r < 0)
+        throw Exception("the connection to the X display was lost");
+    win::TranslateMessage(&msg);
+    win::DispatchMessage(&msg);
+    return true;
 }
 
-void WindowBackend::ProcessMessages(TApplication&)
+void WindowBackend::ProcessMessages()
 {
     win::MSG msg;
     while (win::PeekMessage(&msg, win::HWND(), 0, 0, win::PM_REMOVE)) {
@@ -345,6 +280,8 @@ void WindowBackend::ProcessMessages(TApplication&)
         win::DispatchMessage(&msg);
     }
 }
+
+void WindowBackend::PostQuit(int exitCode) { win::PostQuitMessage(exitCode); }
 
 void WindowBackend::ShowMessageBox(const AnsiString& text, const AnsiString& caption)
 {

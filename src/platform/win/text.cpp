@@ -6,15 +6,17 @@
 namespace win {
 namespace {
 
-constexpr char32_t kUndefined = 0xFFFD;
-
-// Characters of the bytes 0x80..0x9F; the rest of the code page equals Latin-1.
+// Characters of the bytes 0x80..0x9F; the rest of the code page equals
+// Latin-1. The bytes the code page leaves undefined stand for themselves.
+constexpr unsigned char kHighFirst = 0x80;
+constexpr unsigned char kHighLast = 0x9F;
 constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, kUndefined, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030,     0x0160, 0x2039, 0x0152, kUndefined, 0x017D, kUndefined,  // 88-8F
-    kUndefined, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122,     0x0161, 0x203A, 0x0153, kUndefined, 0x017E, 0x0178,  // 98-9F
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
+constexpr char32_t kLatin1Last = 0xFF;
 
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -37,7 +39,7 @@ void append_utf8(std::string& out, char32_t cp) {
 }  // namespace
 
 char32_t Cp1252ToCodePoint(unsigned char byte) noexcept {
-  if (byte >= 0x80 && byte <= 0x9F) return kHigh[byte - 0x80];
+  if (byte >= kHighFirst && byte <= kHighLast) return kHigh[byte - kHighFirst];
   return byte;
 }
 
@@ -51,18 +53,28 @@ std::string Cp1252ToUtf8(std::string_view text) {
 std::string Cp1252ToLatin1(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x80 && b <= 0x9F) c = '?';
+    if (Cp1252ToCodePoint(static_cast<unsigned char>(c)) > kLatin1Last) c = '?';
   }
   return out;
 }
 
-unsigned char CodePointToCp1252(char32_t cp) noexcept {
-  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
-  for (std::size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == cp && cp != kUndefined) return static_cast<unsigned char>(0x80 + i);
+bool CodePointToCp1252(char32_t cp, unsigned char& byte) noexcept {
+  if (cp < kHighFirst || (cp > kHighLast && cp <= kLatin1Last)) {
+    byte = static_cast<unsigned char>(cp);
+    return true;
   }
-  return '?';
+  for (std::size_t i = 0; i < kHigh.size(); ++i) {
+    if (kHigh[i] == cp) {
+      byte = static_cast<unsigned char>(kHighFirst + i);
+      return true;
+    }
+  }
+  return false;
+}
+
+unsigned char CodePointToCp1252(char32_t cp) noexcept {
+  unsigned char byte = '?';
+  return CodePointToCp1252(cp, byte) ? byte : static_cast<unsigned char>('?');
 }
 
 }  // namespace win
