@@ -17,6 +17,8 @@
 #include "BmpReader.h"
 #include "TextRender.h"
 
+#include "win/gdi.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -224,6 +226,37 @@ bool TFont::operator==(const TFont& other) const
 {
     return Name == other.Name && Height == other.Height && Charset == other.Charset && Color == other.Color &&
            Style == other.Style && PixelsPerInch == other.PixelsPerInch;
+}
+
+win::HFONT TFont::Handle() const
+{
+    win::LOGFONT lf{};
+    lf.lfHeight = Height;
+    lf.lfWeight = Style.count(fsBold) ? win::FW_BOLD : win::FW_NORMAL;
+    lf.lfItalic = Style.count(fsItalic) ? 1 : 0;
+    lf.lfUnderline = Style.count(fsUnderline) ? 1 : 0;
+    lf.lfStrikeOut = Style.count(fsStrikeOut) ? 1 : 0;
+    lf.lfCharSet = Charset;
+    const std::string& name = Name;
+    std::copy_n(name.data(), std::min<std::size_t>(name.size(), win::LF_FACESIZE - 1), lf.lfFaceName);
+    return handle_.For(lf);
+}
+
+TFont::HandleOwner::~HandleOwner()
+{
+    if (handle_)
+        win::DeleteObject(handle_);
+}
+
+win::HFONT TFont::HandleOwner::For(const win::LOGFONT& description)
+{
+    if (handle_ && std::memcmp(&description, &description_, sizeof description) == 0)
+        return handle_;
+    if (handle_)
+        win::DeleteObject(handle_);
+    description_ = description;
+    handle_ = win::CreateFontIndirect(&description);
+    return handle_;
 }
 
 // ---- Canvas drawing helpers -------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include "SysUtils.h"
 
+#include "win/font.h"
+
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -129,6 +131,27 @@ public:
     // Copies every attribute of another font.
     void Assign(const TFont& other);
     bool operator==(const TFont& other) const;
+
+    // A font handle of the window layer for the current name, height,
+    // weight (bold), italic, underline, strike-out and charset. The font owns
+    // it: made on first use, made anew when an attribute has changed since,
+    // released with the font. A copy of the font makes its own.
+    win::HFONT Handle() const;
+
+private:
+    class HandleOwner {
+    public:
+        HandleOwner() = default;
+        HandleOwner(const HandleOwner&) {}
+        HandleOwner& operator=(const HandleOwner&) { return *this; }
+        ~HandleOwner();
+        win::HFONT For(const win::LOGFONT& description);
+
+    private:
+        win::HFONT handle_;
+        win::LOGFONT description_;
+    };
+    mutable HandleOwner handle_;
 };
 
 class TBitmap;

@@ -87,6 +87,7 @@ struct DcRec {
   bool own = false;
   HPALETTE palette;
   bool palette_background = false;
+  HFONT font;  // the font selected into it; null when none
 };
 
 struct PaletteRec {
@@ -94,9 +95,12 @@ struct PaletteRec {
   bool stock = false;
 };
 
+struct FontRec;  // win/font_rec.h
+
 struct GdiRec {
   HGDIOBJ handle;
-  std::optional<PaletteRec> palette;  // the only kind so far
+  std::optional<PaletteRec> palette;
+  std::shared_ptr<FontRec> font;
 };
 
 struct ContextRec {
