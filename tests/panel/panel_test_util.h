@@ -25,6 +25,8 @@ public:
     using TOpenGLPanel::DeviceContext;
     using TOpenGLPanel::GLDoubleBuffer;
     using TOpenGLPanel::GLPalette;
+    using TOpenGLPanel::PanelFont2D;
+    using TOpenGLPanel::PanelFont3D;
     using TOpenGLPanel::RenderingContext;
     using TOpenGLPanel::RequestedDescriptor;
     win::HWND Hwnd() const { return win::HWND(Handle()); }
