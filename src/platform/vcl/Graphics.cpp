@@ -17,6 +17,7 @@
 #include "BmpReader.h"
 #include "TextRender.h"
 
+#include "win/font.h"
 #include "win/gdi.h"
 
 #include <algorithm>
@@ -228,6 +229,22 @@ bool TFont::operator==(const TFont& other) const
            Style == other.Style && PixelsPerInch == other.PixelsPerInch;
 }
 
+struct TFont::HandleOwner::Made {
+    win::HFONT handle;
+    win::LOGFONT description;
+};
+
+// A copy of a font makes its own handle when it needs one.
+TFont::HandleOwner::HandleOwner() = default;
+TFont::HandleOwner::HandleOwner(const HandleOwner&) {}
+TFont::HandleOwner& TFont::HandleOwner::operator=(const HandleOwner&) { return *this; }
+
+TFont::HandleOwner::~HandleOwner()
+{
+    if (made && made->handle)
+        win::DeleteObject(made->handle);
+}
+
 win::HFONT TFont::Handle() const
 {
     win::LOGFONT lf{};
@@ -239,24 +256,17 @@ win::HFONT TFont::Handle() const
     lf.lfCharSet = Charset;
     const std::string& name = Name;
     std::copy_n(name.data(), std::min<std::size_t>(name.size(), win::LF_FACESIZE - 1), lf.lfFaceName);
-    return handle_.For(lf);
-}
 
-TFont::HandleOwner::~HandleOwner()
-{
-    if (handle_)
-        win::DeleteObject(handle_);
-}
-
-win::HFONT TFont::HandleOwner::For(const win::LOGFONT& description)
-{
-    if (handle_ && std::memcmp(&description, &description_, sizeof description) == 0)
-        return handle_;
-    if (handle_)
-        win::DeleteObject(handle_);
-    description_ = description;
-    handle_ = win::CreateFontIndirect(&description);
-    return handle_;
+    auto& made = handle_.made;
+    if (made && made->handle && std::memcmp(&lf, &made->description, sizeof lf) == 0)
+        return made->handle;
+    if (!made)
+        made = std::make_unique<HandleOwner::Made>();
+    if (made->handle)
+        win::DeleteObject(made->handle);
+    made->description = lf;
+    made->handle = win::CreateFontIndirect(&lf);
+    return made->handle;
 }
 
 // ---- Canvas drawing helpers -------------------------------------------------------------

@@ -7,8 +7,6 @@
 
 #include "SysUtils.h"
 
-#include "win/font.h"
-
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -114,6 +112,14 @@ public:
     TPenMode Mode = pmCopy;
 };
 
+namespace win {
+template <class Tag>
+class Handle;
+namespace handle_tag {
+struct Font;
+}
+} // namespace win
+
 // A font description. Height below zero is the character height in pixels
 // (without internal leading); above zero, the cell height.
 class TFont {
@@ -136,20 +142,18 @@ public:
     // weight (bold), italic, underline, strike-out and charset. The font owns
     // it: made on first use, made anew when an attribute has changed since,
     // released with the font. A copy of the font makes its own.
-    win::HFONT Handle() const;
+    win::Handle<win::handle_tag::Font> Handle() const;
 
 private:
+    // The handle and the description it was made from (win/font.h).
     class HandleOwner {
     public:
-        HandleOwner() = default;
-        HandleOwner(const HandleOwner&) {}
-        HandleOwner& operator=(const HandleOwner&) { return *this; }
+        struct Made;
+        HandleOwner();
+        HandleOwner(const HandleOwner&);
+        HandleOwner& operator=(const HandleOwner&);
         ~HandleOwner();
-        win::HFONT For(const win::LOGFONT& description);
-
-    private:
-        win::HFONT handle_;
-        win::LOGFONT description_;
+        std::unique_ptr<Made> made;
     };
     mutable HandleOwner handle_;
 };
