@@ -82,4 +82,6 @@ top_moved=$(compare-im6.q16 -metric AE \
 [ "$top_moved" -lt 200 ] || fail "the 2D lines moved with the drag ($top_moved pixels)"
 
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+# Leave the pointer where the next test's windows are not.
+xdotool mousemove 1270 1010
 echo "PASS"

@@ -47,6 +47,9 @@ class FontTest : public XTest {
     pfd.cColorBits = 32;
     pfd.cDepthBits = 24;
     ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+    // On screen at its final size before anything is drawn: a drawable that
+    // changes size meanwhile loses what its back buffer held.
+    ASSERT_TRUE(wait_painted(recorder));
     rc = wglCreateContext(dc);
     ASSERT_TRUE(rc);
     ASSERT_TRUE(wglMakeCurrent(dc, rc));
