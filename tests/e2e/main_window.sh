@@ -53,9 +53,13 @@ same() { # same A B: pixel for pixel equal
   [ "$diff" = "0" ] || fail "$1 and $2 differ in $diff pixels"
 }
 
-# 1. The first paving is what quellor-pave writes at the default ceiling.
-shot start
-image_of start start_image
+# 1. The first paving is what quellor-pave writes at the default ceiling
+# (once the window has painted: a busy machine may take a while).
+for _ in $(seq 1 20); do
+  shot start
+  image_of start start_image
+  [ "$(identify-im6.q16 -format %k "$work/start_image.png")" -gt 2 ] && break
+done
 "$pave" --out "$work/expected.bmp"
 convert-im6.q16 "$work/expected.bmp" "$work/expected.png"
 same start_image expected
