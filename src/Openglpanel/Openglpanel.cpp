@@ -289,10 +289,12 @@ void TOpenGLPanel::WMCreate(TMessage&)
         return;
     if (!win::wglMakeCurrent(DeviceContext, RenderingContext))
         ReportLastError("wglMakeCurrent:");
-    // The panel's own fonts are rebuilt here from the font properties when
-    // Font3D_Enabled / Font2D_Enabled are set: that building joins
-    // with the window layer's font calls and is not part of this build.
     EventEnd end{DeviceContext, nullptr};
+    // The panel's own fonts, in this window's new context.
+    if (Font3D_Enabled)
+        Create3DFont();
+    if (Font2D_Enabled)
+        Create2DFont();
     OnInit(this);
 }
 
@@ -306,6 +308,11 @@ void TOpenGLPanel::WMDestroy(TMessage&) { DestroyGLContext(); }
 // way. A failure to release one is reported and the others still go.
 void TOpenGLPanel::DestroyGLContext()
 {
+    // The fonts' display lists live in the panel's context (and in those
+    // sharing its lists): they are deleted there, not in whichever context
+    // happens to be current.
+    if ((PanelFont3D || PanelFont2D) && RenderingContext)
+        win::wglMakeCurrent(DeviceContext, RenderingContext);
     delete PanelFont3D;
     PanelFont3D = nullptr;
     delete PanelFont2D;

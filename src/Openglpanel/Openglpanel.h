@@ -14,6 +14,7 @@
 
 #include "win/gdi.h"
 #include "win/wgl.h"
+#include "win/wgl_font.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -86,27 +87,16 @@ static_assert(sizeof(TPFDFlagSet) == 2);
 
 // ---- Display-list font records (built by the font operations) -------------
 
-// Metrics of one outline glyph in the customary 24-byte layout that an
-// outline-font builder fills, in units of the font's em square.
-struct OpenGLGlyphMetrics {
-    float gmfBlackBoxX = 0;
-    float gmfBlackBoxY = 0;
-    float gmfptGlyphOriginX = 0;
-    float gmfptGlyphOriginY = 0;
-    float gmfCellIncX = 0;
-    float gmfCellIncY = 0;
-};
-static_assert(sizeof(OpenGLGlyphMetrics) == 24);
-
 // A 3D font: glyph g (0 <= g < numGlyphs) is character firstGlyph + g, drawn
-// by display list listBase + g. Destroying the record deletes its lists (in
-// the context current then) and its metrics array.
+// by display list listBase + g; characters are unsigned bytes. Its glyphs are
+// in units of the font's em square. Destroying the record deletes its lists
+// (in the context current then) and its metrics array.
 struct OpenGLFont3D {
     std::int32_t firstGlyph = 0;
     std::int32_t numGlyphs = 0;
     std::uint32_t listBase = 0;
     float extrusion = 0;
-    OpenGLGlyphMetrics* glyphMetrics = nullptr; // numGlyphs entries, new[]-allocated, owned
+    win::GLYPHMETRICSFLOAT* glyphMetrics = nullptr; // numGlyphs entries, new[]-allocated, owned
 
     OpenGLFont3D() = default;
     ~OpenGLFont3D();
@@ -235,6 +225,37 @@ public:
     int GetDisplayBPP();
     // Changes the display's colour depth for the session; true on success.
     bool SetDisplayBPP(int bitsPerPixel);
+
+    // -- Display-list fonts: OpenGL calls, to be made with the panel's
+    // context current. Texts are Windows-1252 bytes, read up to their first
+    // zero byte. --
+    // A new font (the caller's) of `count` characters from `first` on, built
+    // from the font's outlines as polygons (format 1) or lines (format 0),
+    // extruded by `extrusion` along -z, curves within `deviation` (em units;
+    // 0: one design unit). Null for a null font or when no list names can be
+    // had (no context current).
+    OpenGLFont3D* Create3DFont(TFont* font, int first, int count, float deviation, float extrusion, int format);
+    // Rebuilds the panel's own 3D font from the Font3D_ properties (null
+    // when that fails).
+    void Create3DFont();
+    // A new bitmap font (the caller's), drawn at the raster position.
+    OpenGLFont2D* Create2DFont(TFont* font, int first, int count);
+    // Rebuilds the panel's own 2D font from the Font2D_ properties.
+    void Create2DFont();
+    // Draws the text from the model-view origin on; the front-face winding
+    // is as before afterwards. Nothing for a null font, an empty text or a
+    // text holding any character the font lacks.
+    void Draw3DText(OpenGLFont3D* font, const AnsiString& text);
+    void Draw3DText(const AnsiString& text);
+    // Draws the text at the raster position, as Draw3DText otherwise.
+    void Draw2DText(OpenGLFont2D* font, const AnsiString& text);
+    void Draw2DText(const AnsiString& text);
+    // Width, height and depth of the text, in the font's units, into
+    // size[0..2]: the advances of all characters but the last plus the
+    // black box of the last, and the extrusion. Zeros when a character is
+    // outside the font; untouched for a null font or size, or an empty text.
+    void Get3DTextSize(OpenGLFont3D* font, const AnsiString& text, double* size);
+    void Get3DTextSize(const AnsiString& text, double* size);
 
 protected:
     void CreateParams(TCreateParams& params) override;

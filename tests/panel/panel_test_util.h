@@ -26,6 +26,8 @@ public:
     using TOpenGLPanel::ExtensionListed;
     using TOpenGLPanel::GLDoubleBuffer;
     using TOpenGLPanel::GLPalette;
+    using TOpenGLPanel::PanelFont2D;
+    using TOpenGLPanel::PanelFont3D;
     using TOpenGLPanel::RenderingContext;
     using TOpenGLPanel::RequestedDescriptor;
     win::HWND Hwnd() const { return win::HWND(Handle()); }

@@ -18,6 +18,9 @@
 #include "Files.h"
 #include "TextRender.h"
 
+#include "win/font.h"
+#include "win/gdi.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -193,6 +196,46 @@ bool TFont::operator==(const TFont& other) const
 {
     return Name == other.Name && Height == other.Height && Charset == other.Charset && Color == other.Color &&
            Style == other.Style && PixelsPerInch == other.PixelsPerInch;
+}
+
+struct TFont::HandleOwner::Made {
+    win::HFONT handle;
+    win::LOGFONT description;
+};
+
+// A copy of a font makes its own handle when it needs one.
+TFont::HandleOwner::HandleOwner() = default;
+TFont::HandleOwner::HandleOwner(const HandleOwner&) {}
+TFont::HandleOwner& TFont::HandleOwner::operator=(const HandleOwner&) { return *this; }
+
+TFont::HandleOwner::~HandleOwner()
+{
+    if (made && made->handle)
+        win::DeleteObject(made->handle);
+}
+
+win::HFONT TFont::Handle() const
+{
+    win::LOGFONT lf{};
+    lf.lfHeight = Height;
+    lf.lfWeight = Style.count(fsBold) ? win::FW_BOLD : win::FW_NORMAL;
+    lf.lfItalic = Style.count(fsItalic) ? 1 : 0;
+    lf.lfUnderline = Style.count(fsUnderline) ? 1 : 0;
+    lf.lfStrikeOut = Style.count(fsStrikeOut) ? 1 : 0;
+    lf.lfCharSet = Charset;
+    const std::string& name = Name;
+    std::copy_n(name.data(), std::min<std::size_t>(name.size(), win::LF_FACESIZE - 1), lf.lfFaceName);
+
+    auto& made = handle_.made;
+    if (made && made->handle && std::memcmp(&lf, &made->description, sizeof lf) == 0)
+        return made->handle;
+    if (!made)
+        made = std::make_unique<HandleOwner::Made>();
+    if (made->handle)
+        win::DeleteObject(made->handle);
+    made->description = lf;
+    made->handle = win::CreateFontIndirect(&lf);
+    return made->handle;
 }
 
 // ---- Canvas drawing helpers -------------------------------------------------------------

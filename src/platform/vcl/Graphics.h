@@ -103,6 +103,14 @@ public:
     TPenMode Mode = pmCopy;
 };
 
+namespace win {
+template <class Tag>
+class Handle;
+namespace handle_tag {
+struct Font;
+}
+} // namespace win
+
 // A font description. Height below zero is the character height in pixels
 // (without internal leading); above zero, the cell height.
 class TFont {
@@ -126,6 +134,25 @@ public:
         return {Name, Height, Style.count(fsBold) != 0, Style.count(fsItalic) != 0, Style.count(fsUnderline) != 0,
                 Style.count(fsStrikeOut) != 0};
     }
+
+    // A font handle of the window layer for the current name, height,
+    // weight (bold), italic, underline, strike-out and charset. The font owns
+    // it: made on first use, made anew when an attribute has changed since,
+    // released with the font. A copy of the font makes its own.
+    win::Handle<win::handle_tag::Font> Handle() const;
+
+private:
+    // The handle and the description it was made from (win/font.h).
+    class HandleOwner {
+    public:
+        struct Made;
+        HandleOwner();
+        HandleOwner(const HandleOwner&);
+        HandleOwner& operator=(const HandleOwner&);
+        ~HandleOwner();
+        std::unique_ptr<Made> made;
+    };
+    mutable HandleOwner handle_;
 };
 
 class TBitmap;

@@ -39,10 +39,12 @@ inline constexpr int DEFAULT_PALETTE = 15;
 HGDIOBJ GetStockObject(int which);
 // Deleting a stock object succeeds and does nothing. A palette still
 // selected into a context is deselected there (the context gets the default
-// palette back).
+// palette back); so is a font (the context then has none).
 BOOL DeleteObject(HGDIOBJ object);
 // For a palette: writes its entry count as a WORD when size >= 2 and returns
-// the size written (or needed when `buffer` is null); 0 on failure.
+// the size written (or needed when `buffer` is null); 0 on failure. For a
+// font (win/font.h): copies the first `size` bytes of its LOGFONT, at most
+// all 60, and returns how many (60 when `buffer` is null).
 int GetObject(HGDIOBJ object, int size, void* buffer);
 
 // ---- Palettes --------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "win/fault_hooks.h"
+#include "win/font_rec.h"
 #include "win/state.h"
 
 namespace win {
@@ -130,6 +131,8 @@ BOOL DeleteObject(HGDIOBJ object) {
       dc.palette = HPALETTE(ensure_stock_palette());
       dc.palette_background = false;
     }
+    // A font goes out of every context that holds it.
+    if (dc.font.value() == object.value()) dc.font = nullptr;
   }
   s.objects.erase(object.value());
   return TRUE;
@@ -146,6 +149,7 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
     std::memcpy(buffer, &count, sizeof count);
     return kCountSize;
   }
+  if (rec->font) return get_font_object(*rec->font, size, buffer);
   return fail<int>(ERROR_INVALID_HANDLE, 0);
 }
 

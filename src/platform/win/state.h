@@ -103,6 +103,7 @@ struct DcRec {
   bool own = false;
   HPALETTE palette;
   bool palette_background = false;
+  HFONT font;  // the font selected into it; null when none
 };
 
 struct PaletteRec {
@@ -110,9 +111,12 @@ struct PaletteRec {
   bool stock = false;
 };
 
+struct FontRec;  // win/font_rec.h
+
 struct GdiRec {
   HGDIOBJ handle;
-  std::optional<PaletteRec> palette;  // the only kind so far
+  std::optional<PaletteRec> palette;
+  std::shared_ptr<FontRec> font;
 };
 
 // Owns one GLX context and destroys it when it goes (nothing is sent over a

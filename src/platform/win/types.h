@@ -39,13 +39,17 @@ struct DeviceContext;
 struct GlContext;
 struct GdiObject;
 struct Palette;
+struct Font;
 
 // Which specific object kinds convert implicitly to the generic object handle
-// (as a palette handle may be passed wherever any GDI object is accepted).
+// (as a palette or font handle may be passed wherever any GDI object is
+// accepted).
 template <class From, class To>
 inline constexpr bool widens_to = false;
 template <>
 inline constexpr bool widens_to<Palette, GdiObject> = true;
+template <>
+inline constexpr bool widens_to<Font, GdiObject> = true;
 }  // namespace handle_tag
 
 template <class Tag>
@@ -77,6 +81,7 @@ using HDC = Handle<handle_tag::DeviceContext>;
 using HGLRC = Handle<handle_tag::GlContext>;
 using HGDIOBJ = Handle<handle_tag::GdiObject>;
 using HPALETTE = Handle<handle_tag::Palette>;
+using HFONT = Handle<handle_tag::Font>;
 
 struct POINT {
   LONG x = 0;
