@@ -20,40 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A fresh directory under the system's temporary folder, removed afterwards.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string tmpl = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
-                           "/vcl-files-XXXXXX";
-        path = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    names.push_back(n);
-            }
-            closedir(d);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

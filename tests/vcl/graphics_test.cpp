@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace {
 
 constexpr TColor kBackground = clWhite;
@@ -517,34 +519,6 @@ void WriteFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// A fresh directory under the system's temporary folder, removed afterwards.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        std::string tmpl = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
-                           "/vcl-graphics-XXXXXX";
-        path = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            std::system(("rm -rf '" + path + "'").c_str());
-    }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(path.c_str())) {
-            while (dirent* e = readdir(d)) {
-                const std::string n = e->d_name;
-                if (n != "." && n != "..")
-                    names.push_back(n);
-            }
-            closedir(d);
-        }
-        return names;
-    }
-};
 } // namespace
 
 TEST(BmpWrite, TwentyFourBitHeadersPaddingAndBottomUpRows)

@@ -1,7 +1,8 @@
-// Text on software canvases with fontconfig and FreeType.
+// Text on software canvases with FreeType; the window layer's font lookup
+// (fontconfig) finds the installed font for a face name.
 //
-// One engine, made on first use, owns the FreeType library, a fontconfig
-// configuration of its own, the opened faces, one FreeType size object per
+// One engine, made on first use, owns the FreeType library, the opened
+// faces, one FreeType size object per
 // font height in use, and the glyphs already rendered at each size. Every
 // handle has an owner that releases it; the engine's members are declared in
 // the order in which they depend on one another, so that they are released
@@ -15,11 +16,9 @@
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -43,41 +42,12 @@ constexpr int kF26Dot6One = 64;
 constexpr std::size_t kByteValues = 256;
 constexpr unsigned kFullCoverage = 255;
 
-// Face names of the platform that are not installed here, with the families
-// that stand in for them before the generic fallback. "MS Sans Serif", the
-// classic dialog face, has Arial's metrics closely enough, and fontconfig's
-// metric aliases map Arial to Liberation Sans.
-struct FaceAlias {
-    const char* name; // lower case
-    std::vector<const char*> families;
-};
-const std::vector<FaceAlias>& FaceAliases()
-{
-    static const std::vector<FaceAlias> aliases = {
-        {"ms sans serif", {"Arial"}},
-        {"ms shell dlg", {"Arial"}},
-        {"ms shell dlg 2", {"Tahoma", "Arial"}},
-        {"system", {"Arial"}},
-        {"ms serif", {"Times New Roman"}},
-        {"courier", {"Courier New"}},
-    };
-    return aliases;
-}
-// The generic family tried after the name and its aliases.
-constexpr const char* kFallbackFamily = "sans-serif";
-
-std::string Lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // Whole pixels of a 26.6 value: rounded down, up, to nearest (half up).
 FT_Pos FloorPixels(FT_Pos v) { return v >= 0 ? v / kF26Dot6One : -((-v + kF26Dot6One - 1) / kF26Dot6One); }
 int CeilPixels(FT_Pos v) { return static_cast<int>(-FloorPixels(-v)); }
 int RoundPixels(FT_Pos v) { return static_cast<int>(FloorPixels(v + kF26Dot6One / 2)); }
 
-// ---- Owners of FreeType and fontconfig handles -------------------------------
+// ---- Owners of FreeType handles -------------------------------
 
 struct FtLibraryDeleter {
     void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
@@ -88,17 +58,9 @@ struct FtFaceDeleter {
 struct FtSizeDeleter {
     void operator()(FT_Size size) const { FT_Done_Size(size); }
 };
-struct FcConfigDeleter {
-    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
-struct FcPatternDeleter {
-    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
 using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
 using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
 using FtSizePtr = std::unique_ptr<FT_SizeRec_, FtSizeDeleter>;
-using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
 // ---- Fonts at one size -------------------------------------------------------
 
@@ -157,11 +119,9 @@ private:
     FT_Face OpenFace(const std::string& path, int index);
     std::unique_ptr<SizedFont> MakeSized(FT_Face face, int height, bool embolden, bool oblique);
     void Activate(FT_Size size);
-    std::optional<FontFile> Match(const std::string& name, bool bold, bool italic);
 
     // Declaration order is release order reversed: keep it.
     FtLibraryPtr library_;
-    FcConfigPtr config_;
     std::map<std::tuple<std::string, bool, bool>, std::optional<FontFile>> resolved_;
     std::map<std::pair<std::string, int>, FtFacePtr> faces_; // null: could not be opened
     std::map<SizeKey, std::unique_ptr<SizedFont>> sized_;    // null: could not be sized
@@ -173,71 +133,19 @@ Engine::Engine()
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) == 0)
         library_.reset(lib);
-    // A configuration of our own (the system's files and font caches),
-    // released with the engine; fontconfig's global default stays untouched.
-    config_.reset(FcInitLoadConfigAndFonts());
-}
-
-std::optional<FontFile> Engine::Match(const std::string& name, bool bold, bool italic)
-{
-    if (!config_)
-        return std::nullopt;
-    FcPatternPtr pattern(FcPatternCreate());
-    if (!pattern)
-        return std::nullopt;
-    FcPattern* p = pattern.get();
-    auto addFamily = [p](const char* family) {
-        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    };
-    if (!name.empty())
-        addFamily(name.c_str());
-    const std::string lower = Lower(name);
-    for (const FaceAlias& alias : FaceAliases()) {
-        if (lower == alias.name) {
-            for (const char* family : alias.families)
-                addFamily(family);
-        }
-    }
-    addFamily(kFallbackFamily);
-    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(p, FC_SCALABLE, FcTrue);
-    if (!FcConfigSubstitute(config_.get(), p, FcMatchPattern))
-        return std::nullopt;
-    FcDefaultSubstitute(p);
-    FcResult result = FcResultNoMatch;
-    FcPatternPtr match(FcFontMatch(config_.get(), p, &result));
-    if (!match)
-        return std::nullopt;
-
-    FontFile out;
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file)
-        return std::nullopt;
-    out.path = reinterpret_cast<const char*>(file);
-    int index = 0;
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch)
-        out.index = index;
-    FcChar8* family = nullptr;
-    if (FcPatternGetString(match.get(), FC_FAMILY, 0, &family) == FcResultMatch && family)
-        out.family = reinterpret_cast<const char*>(family);
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight);
-    int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant);
-    FcBool embolden = FcFalse;
-    FcPatternGetBool(match.get(), FC_EMBOLDEN, 0, &embolden);
-    out.embolden = embolden == FcTrue || (bold && weight < FC_WEIGHT_DEMIBOLD);
-    out.oblique = italic && slant == FC_SLANT_ROMAN;
-    return out;
 }
 
 const FontFile* Engine::Resolve(const std::string& name, bool bold, bool italic)
 {
     auto key = std::make_tuple(name, bold, italic);
     auto it = resolved_.find(key);
-    if (it == resolved_.end())
-        it = resolved_.emplace(key, Match(name, bold, italic)).first;
+    if (it == resolved_.end()) {
+        FontFile file;
+        std::optional<FontFile> found;
+        if (win::ResolveFontFace(name, bold, italic, file))
+            found = std::move(file);
+        it = resolved_.emplace(key, std::move(found)).first;
+    }
     return it->second ? &*it->second : nullptr;
 }
 

@@ -13,21 +13,15 @@
 #include <string>
 #include <string_view>
 
+#include "win/font.h"
+
 namespace textrender {
 
-// The installed font that stands for a face name and style.
-struct FontFile {
-    std::string path;
-    int index = 0;        // face index within the file
-    std::string family;   // the family that fontconfig chose
-    bool embolden = false; // bold asked for, the file is not bold
-    bool oblique = false;  // italic asked for, the file is upright
-};
-
-// Resolves a face name ("Arial", "MS Sans Serif") with fontconfig, with
-// substitution first and then matching; platform face names without an
-// installed font go to metric-compatible or sans-serif fonts. False when no
-// font at all can be found. The answer is cached.
+// The installed font that stands for a face name and style, as the window
+// layer's font lookup resolves it (fontconfig substitution, then matching;
+// platform face names without an installed font go to metric-compatible or
+// sans-serif fonts). False when no font at all can be found.
+using FontFile = win::FontFace;
 bool ResolveFont(const std::string& faceName, bool bold, bool italic, FontFile& out);
 
 // What a text is drawn in: a face name, a height and styles. Below zero,
