@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "win/dib.h"
 #include "win/error.h"
 #include "win/gdi.h"
 #include "win/types.h"
@@ -87,6 +88,7 @@ struct DcRec {
   bool own = false;
   HPALETTE palette;
   bool palette_background = false;
+  std::optional<PrinterPage> printer;  // a printer context (CreatePrinterDC)
 };
 
 struct PaletteRec {
@@ -205,6 +207,9 @@ void drain_x_events();
 HDC get_dc(HWND hwnd);
 int release_dc(HWND hwnd, HDC hdc);
 BOOL make_current(HDC hdc, HGLRC context);
+
+// GetDeviceCaps of a printer context.
+int printer_caps(const PrinterPage& page, int index);
 
 // Device contexts of a window that is being destroyed.
 void forget_window_dcs(HWND hwnd);
