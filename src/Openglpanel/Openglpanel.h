@@ -225,6 +225,15 @@ public:
     int GetDisplayBPP();
     // Changes the display's colour depth for the session; true on success.
     bool SetDisplayBPP(int bitsPerPixel);
+    // Prints what the panel shows, one page on the current printer, placed
+    // and scaled by PrintScale (and PixelsPerInch). Printer errors raise
+    // EPrinter; when the print buffers cannot be had, shows
+    // "Print: Malloc Error" and starts no job.
+    void PrintOpenGLPanel();
+    // Writes what the panel shows to a BMP file in the display's pixel
+    // format. A file that cannot be written raises EFCreateError and leaves
+    // any file already there as it was.
+    void SaveOpenGLPanelToFile(const AnsiString& fileName);
 
     // -- Display-list fonts: OpenGL calls, to be made with the panel's
     // context current. Texts are Windows-1252 bytes, read up to their first
@@ -289,6 +298,10 @@ protected:
     win::HWND GLWindow;
 
 private:
+    // A fresh frame of the panel, painted and copied from the screen into a
+    // bitmap of the display's pixel format.
+    std::unique_ptr<TBitmap> CapturePanelImage();
+
     // Shows "<call>:<last-error code>".
     static void ReportLastError(const char* call);
 
@@ -310,4 +323,16 @@ namespace Openglpanel {
 // class registry, so that stored form definitions can create it by class
 // name and set its published properties and events. Safe to call repeatedly.
 void Register();
+
+// Where PrintOpenGLPanel puts a bw x bh image on a page of pageWidth x
+// pageHeight printer pixels at dpiX x dpiY: inside margins of 0.18 inch,
+// scaled by `scale` (pixelsPerInch, at least 1, for pglProportional).
+struct PrintPlacement {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+PrintPlacement PlacePrint(TOpenGLPrintScale scale, int pixelsPerInch, int dpiX, int dpiY, int pageWidth,
+                          int pageHeight, int bw, int bh);
 } // namespace Openglpanel

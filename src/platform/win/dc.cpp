@@ -82,7 +82,9 @@ HWND WindowFromDC(HDC hdc) {
 }
 
 int GetDeviceCaps(HDC hdc, int index) {
-  if (!find_dc(hdc)) return fail<int>(ERROR_INVALID_HANDLE, 0);
+  const DcRec* dc = find_dc(hdc);
+  if (!dc) return fail<int>(ERROR_INVALID_HANDLE, 0);
+  if (dc->printer) return printer_caps(*dc->printer, index);
   const State& s = state();
   if (!s.dpy || s.lost) return fail<int>(ERROR_DEVICE_NOT_AVAILABLE, 0);
   const bool palette = palette_display(s);

@@ -12,11 +12,11 @@ namespace win::fault {
 namespace {
 
 // Every call that consults the switch.
-constexpr std::array<std::string_view, 15> kFaultableCalls = {
+constexpr std::array<std::string_view, 16> kFaultableCalls = {
     "ChoosePixelFormat", "SetPixelFormat", "DescribePixelFormat", "wglCreateContext",
     "wglMakeCurrent",    "wglDeleteContext", "wglShareLists",      "SwapBuffers",
     "GetDC",             "ReleaseDC",        "CreatePalette",      "SelectPalette",
-    "RealizePalette",    "DeleteObject",     "ChangeDisplaySettings",
+    "RealizePalette",    "DeleteObject",     "ChangeDisplaySettings", "LocalAlloc",
 };
 
 struct Fault {

@@ -24,6 +24,7 @@
 //   RealizePalette       GDI_ERROR
 //   DeleteObject         FALSE
 //   ChangeDisplaySettings DISP_CHANGE_FAILED (no last-error code is set)
+//   LocalAlloc           null
 //
 // The switch is process-wide and thread-safe.
 #pragma once

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "win/dib.h"
 #include "win/error.h"
 #include "win/gdi.h"
 #include "win/types.h"
@@ -104,6 +105,7 @@ struct DcRec {
   HPALETTE palette;
   bool palette_background = false;
   HFONT font;  // the font selected into it; null when none
+  std::optional<PrinterPage> printer;  // a printer context (CreatePrinterDC)
 };
 
 struct PaletteRec {
@@ -252,6 +254,9 @@ void drain_x_events();
 HDC get_dc(HWND hwnd);
 int release_dc(HWND hwnd, HDC hdc);
 BOOL make_current(HDC hdc, HGLRC context);
+
+// GetDeviceCaps of a printer context.
+int printer_caps(const PrinterPage& page, int index);
 
 // Device contexts of a window that is being destroyed.
 void forget_window_dcs(HWND hwnd);

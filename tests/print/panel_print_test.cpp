@@ -1,0 +1,379 @@
+// The panel printed and saved, on a real X server with Mesa's GLX and, for
+// printing, a private CUPS server started for each test. The panel paints a
+// pattern whose every pixel is known; the saved BMP file and the printed
+// page (rasterised with Ghostscript) are checked against that pattern: where
+// the image landed for each scaling mode, its corners and the colours inside.
+// Also the failures: "Print: Malloc Error" with no job, no printer, a file
+// that cannot be written.
+#include "Printers.h"
+#include "panel_test_util.h"
+#include "private_cups.h"
+
+#include "win/error.h"
+#include "win/fault.h"
+#include "win/gdi.h"
+#include "win/window.h"
+
+#include <GL/gl.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+using namespace paneltest;
+using namespace printtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The working space's panel size.
+constexpr int kW = 369, kH = 337;
+// On the 1280 x 1024 screen of with-xvfb, clear of the main window's place.
+constexpr int kFormX = 850, kFormY = 40;
+
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00,
+                        kCyan = 0x00FFFF, kMagenta = 0xFF00FF, kPaper = 0xFFFFFF;
+
+// The pattern the panel paints, by panel pixel (top-left origin): red, the
+// right part blue, a green block, one yellow pixel at the top-left corner and
+// one cyan pixel at the bottom-right one.
+std::uint32_t Pattern(int x, int y)
+{
+    if (x == 0 && y == 0)
+        return kYellow;
+    if (x == kW - 1 && y == kH - 1)
+        return kCyan;
+    if (x >= 50 && x < 150 && y >= 40 && y < 100)
+        return kGreen;
+    if (x >= 200)
+        return kBlue;
+    return kRed;
+}
+
+void Fill(int height, int x, int y, int w, int h, std::uint32_t rgb)
+{
+    glScissor(x, height - y - h, w, h);
+    glClearColor(((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+class Painter : public TObject {
+public:
+    int paints = 0;
+    std::uint32_t solid = 0; // a one-colour picture instead of the pattern, when set
+    void PaintPattern(TObject* sender)
+    {
+        ++paints;
+        auto* panel = static_cast<TOpenGLPanel*>(sender);
+        const int w = panel->Width(), h = panel->Height();
+        glViewport(0, 0, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        if (solid) {
+            Fill(h, 0, 0, w, h, solid);
+        } else {
+            Fill(h, 0, 0, w, h, kRed);
+            Fill(h, 200, 0, w - 200, h, kBlue);
+            Fill(h, 50, 40, 100, 60, kGreen);
+            Fill(h, 0, 0, 1, 1, kYellow);
+            Fill(h, w - 1, h - 1, 1, 1, kCyan);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+};
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        win::MSG msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE))
+            win::DispatchMessage(&msg);
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::vector<unsigned char> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+// A panel showing the pattern on screen.
+class PanelOnScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
+        ASSERT_TRUE(win::OpenDisplay()) << "cannot open the display, error " << win::GetLastError();
+        form = std::make_unique<TestForm>();
+        form->SetBounds(kFormX, kFormY, kW + 40, kH + 60);
+        panel = new TestPanel(form.get());
+        panel->SetParent(form.get());
+        panel->SetBounds(10, 10, kW, kH);
+        panel->OnPaint = TNotifyEvent(&painter, &Painter::PaintPattern);
+        form->Show();
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(100, 70) == kGreen && ScreenPixel(0, 0) == kYellow; }))
+            << "the panel never showed its pattern";
+    }
+    void TearDown() override
+    {
+        win::fault::Clear();
+        form.reset();
+        win::wglMakeCurrent(nullptr, nullptr);
+    }
+
+    std::optional<std::uint32_t> ScreenPixel(int x, int y)
+    {
+        std::uint32_t pixel = 0;
+        if (!win::ReadWindowPixels(panel->Hwnd(), x, y, 1, 1, &pixel, sizeof pixel))
+            return std::nullopt;
+        return pixel & 0xFFFFFF;
+    }
+
+    MessageRecorder messages;
+    Painter painter;
+    std::unique_ptr<TestForm> form;
+    TestPanel* panel = nullptr;
+};
+
+// A folder of its own for files.
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char pattern[] = "/tmp/quellor-save-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(path))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+};
+
+} // namespace
+
+// ---- Saving ------------------------------------------------------------------------------
+
+// The file holds a fresh frame, in the display's pixel format, equal pixel for
+// pixel to the pattern and to the screen.
+TEST_F(PanelOnScreen, SavedBmpEqualsThePanelOnScreen)
+{
+    TempDir dir;
+    const std::string file = dir.path + "/panel.bmp";
+    const int paintsBefore = painter.paints;
+    panel->SaveOpenGLPanelToFile(file);
+    EXPECT_EQ(painter.paints, paintsBefore + 1);
+
+    const std::vector<unsigned char> bmp = ReadAll(file);
+    ASSERT_GE(bmp.size(), 54u);
+    ASSERT_EQ(bmp[0], 'B');
+    ASSERT_EQ(bmp[1], 'M');
+    const win::HDC screen = win::GetDC(nullptr);
+    const int displayBits = win::GetDeviceCaps(screen, win::BITSPIXEL);
+    win::ReleaseDC(nullptr, screen);
+    const int bits = bmp[28] | (bmp[29] << 8);
+    EXPECT_EQ(bits, displayBits);
+    ASSERT_TRUE(bits == 24 || bits == 32);
+    const std::uint32_t offset = Le32(bmp, 10);
+    const auto width = static_cast<std::int32_t>(Le32(bmp, 18));
+    const auto height = static_cast<std::int32_t>(Le32(bmp, 22));
+    ASSERT_EQ(width, kW);
+    ASSERT_EQ(std::abs(height), kH);
+    const std::size_t stride = (static_cast<std::size_t>(kW) * bits / 8 + 3) / 4 * 4;
+    ASSERT_GE(bmp.size(), offset + stride * kH);
+
+    std::vector<std::uint32_t> onScreen(static_cast<std::size_t>(kW) * kH);
+    ASSERT_TRUE(win::ReadWindowPixels(panel->Hwnd(), 0, 0, kW, kH, onScreen.data(), kW * 4));
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y) {
+        const std::size_t row = offset + stride * static_cast<std::size_t>(height > 0 ? kH - 1 - y : y);
+        for (int x = 0; x < kW; ++x) {
+            const unsigned char* p = bmp.data() + row + static_cast<std::size_t>(x) * bits / 8;
+            const std::uint32_t filePixel = (std::uint32_t{p[2]} << 16) | (p[1] << 8) | p[0];
+            if ((filePixel != Pattern(x, y) || filePixel != (onScreen[y * kW + x] & 0xFFFFFF)) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": file " << std::hex << filePixel << ", pattern "
+                              << Pattern(x, y) << ", screen " << onScreen[y * kW + x];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"panel.bmp"});
+}
+
+TEST_F(PanelOnScreen, SaveThatCannotWriteRaisesAndLeavesWhatWasThere)
+{
+    TempDir dir;
+    // A folder that does not exist: the error, and nothing made.
+    EXPECT_THROW(panel->SaveOpenGLPanelToFile(dir.path + "/missing/panel.bmp"), EFCreateError);
+    EXPECT_TRUE(dir.Entries().empty());
+
+    // Over an existing file, a write that fails half-way (the file-size
+    // limit stands in for a full disk): the old file stays whole, no
+    // partial file is left.
+    const std::string file = dir.path + "/panel.bmp";
+    std::ofstream(file) << "old contents";
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        panel->SaveOpenGLPanelToFile(file);
+    } catch (const EFCreateError&) {
+        raised = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    const std::vector<unsigned char> kept = ReadAll(file);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old contents");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"panel.bmp"});
+}
+
+// ---- Printing ----------------------------------------------------------------------------
+
+namespace {
+
+class PanelPrint : public PanelOnScreen {
+protected:
+    void SetUp() override
+    {
+        if (!PrivateCups::CanRun())
+            GTEST_SKIP() << "a private CUPS server needs root here (its filters run as the lp user)";
+        cups = std::make_unique<PrivateCups>();
+        ASSERT_TRUE(cups->started) << "the private CUPS server did not start in " << cups->dir;
+        Printer()->Abort();
+        PanelOnScreen::SetUp();
+    }
+    void TearDown() override
+    {
+        PanelOnScreen::TearDown();
+        Printer()->Abort();
+        cups.reset();
+    }
+
+    // Checks the printed page at `dpi`: paper around the rectangle, the
+    // pattern's corner pixels at its corners, and the pattern's colour at
+    // the printed place of a few panel pixels.
+    void ExpectPatternAt(const std::string& pdf, int dpi, int left, int top, int width, int height)
+    {
+        const auto page = Rasterise(pdf, dpi);
+        ASSERT_TRUE(page);
+        const int right = left + width - 1, bottom = top + height - 1;
+        EXPECT_EQ(page->At(left - 1, top), kPaper) << "left of the image";
+        EXPECT_EQ(page->At(left, top - 1), kPaper) << "above the image";
+        EXPECT_EQ(page->At(left, top), kYellow) << "top-left corner";
+        EXPECT_EQ(page->At(right, bottom), kCyan) << "bottom-right corner";
+        EXPECT_EQ(page->At(right + 1, bottom), kPaper) << "right of the image";
+        EXPECT_EQ(page->At(right, bottom + 1), kPaper) << "below the image";
+        for (auto [px, py] : {std::pair{100, 70}, std::pair{300, 200}, std::pair{20, 200}, std::pair{199, 336}}) {
+            const int x = left + static_cast<int>((px + 0.5) * width / kW);
+            const int y = top + static_cast<int>((py + 0.5) * height / kH);
+            EXPECT_EQ(page->At(x, y), Pattern(px, py)) << "panel pixel " << px << "," << py;
+        }
+    }
+
+    std::unique_ptr<PrivateCups> cups;
+};
+
+} // namespace
+
+TEST_F(PanelPrint, EachScalingModePutsThePanelAtItsPlace)
+{
+    ASSERT_TRUE(cups->AddQueue("letter600", "600dpi", "Letter"));
+    ASSERT_TRUE(cups->AddQueue("wide600", "600dpi", "Wide"));
+    struct Case {
+        const char* name;
+        TOpenGLPrintScale scale;
+        int pixelsPerInch;
+        const char* queue;
+        int left, top, width, height;
+    };
+    const std::vector<Case> cases = {
+        // 369 / 96 * 600 = 2306.25 and 337 / 96 * 600 = 2106.25, truncated.
+        {"proportional", pglProportional, 96, "letter600", 107, 107, 2306, 2106},
+        {"proportional at 0 pixels per inch", pglProportional, 0, "letter600", 107, 107, 2306, 2106},
+        {"none", pglNone, 96, "letter600", 107, 107, kW, kH},
+        // 11 x 7 inches: the printable height 4200 - 214 = 3986 is the smaller
+        // side, so the height is filled and the width is 3986 / 337 = 11 panels wide.
+        {"fit on a wide page", pglPrintToFit, 96, "wide600", 107, 107, 11 * kW, 3986},
+        // Letter: the width 5100 - 214 = 4886 is filled, 4886 / 369 = 13 panels high.
+        {"fit on a tall page", pglPrintToFit, 96, "letter600", 107, 107, 4886, 13 * kH},
+    };
+    std::size_t jobsBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(cups->SetDefault(c.queue));
+        panel->SetOpenGLPrintScale(c.scale);
+        panel->SetOpenGLPixelsPerInch(c.pixelsPerInch);
+        panel->PrintOpenGLPanel();
+        EXPECT_TRUE(messages.texts.empty());
+        if (c.scale == pglProportional) {
+            EXPECT_EQ(panel->PixelsPerInch(), 96);
+        }
+        const std::vector<Job> jobs = PrivateCups::Jobs();
+        ASSERT_EQ(jobs.size(), jobsBefore + 1) << "one job per print";
+        jobsBefore = jobs.size();
+        ASSERT_EQ(PrivateCups::WaitForJob(Printer()->LastJobId()), IPP_JSTATE_COMPLETED);
+        ExpectPatternAt(cups->Output(c.queue), 600, c.left, c.top, c.width, c.height);
+    }
+}
+
+// The print buffers cannot be had: the message, no job, nothing left open.
+TEST_F(PanelPrint, BuffersThatCannotBeHadShowPrintMallocErrorAndStartNoJob)
+{
+    ASSERT_TRUE(cups->AddQueue("letter600", "600dpi", "Letter"));
+    ASSERT_TRUE(cups->SetDefault("letter600"));
+    for (win::fault::Times times : {win::fault::Times::Once, win::fault::Times::EveryCall}) {
+        messages.texts.clear();
+        ASSERT_TRUE(win::fault::FailCall("LocalAlloc", win::ERROR_NOT_ENOUGH_MEMORY, times));
+        panel->PrintOpenGLPanel();
+        win::fault::Clear();
+        EXPECT_EQ(messages.texts, std::vector<std::string>{"Print: Malloc Error"});
+        EXPECT_FALSE(Printer()->Printing());
+        EXPECT_TRUE(PrivateCups::Jobs().empty());
+    }
+    // And the next print goes through.
+    messages.texts.clear();
+    panel->PrintOpenGLPanel();
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(PrivateCups::Jobs().size(), 1u);
+}
+
+TEST_F(PanelPrint, NoPrinterRaisesTheClearErrorAndStartsNoJob)
+{
+    try {
+        panel->PrintOpenGLPanel();
+        FAIL() << "no error";
+    } catch (const EPrinter& e) {
+        EXPECT_NE(e.Message().find("no default printer"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(Printer()->Printing());
+    EXPECT_TRUE(PrivateCups::Jobs().empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
