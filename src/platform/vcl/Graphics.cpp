@@ -16,7 +16,6 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Files.h"
-#include "TextRender.h"
 
 #include <algorithm>
 #include <array>
@@ -539,29 +538,44 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap)
     StretchCopy(*d, *s, MakeAxis(x, x + w, 0, w), MakeAxis(y, y + h, 0, h));
 }
 
+namespace {
+TextEngine* installedTextEngine = nullptr;
+
+// The installed text engine; canvases cannot measure or draw text without one.
+TextEngine& TheTextEngine()
+{
+    if (!installedTextEngine)
+        throw Exception("no text engine is installed: canvases cannot draw text");
+    return *installedTextEngine;
+}
+} // namespace
+
+void SetTextEngine(TextEngine* engine) { installedTextEngine = engine; }
+
 void TCanvas::TextOut(int x, int y, const AnsiString& text)
 {
     PixelSurface* s = Surface();
     if (!s)
         return;
+    TextEngine& engine = TheTextEngine();
     const textrender::FontSpec spec = font_.Spec();
     if (brush_.Style == bsSolid) {
-        const long long w = textrender::TextWidth(spec, text);
-        const long long h = textrender::TextHeight(spec);
+        const long long w = engine.TextWidth(spec, text);
+        const long long h = engine.TextHeight(spec);
         FillBlock(*s, x, y, x + w, y + h, ColorToPixel(ColorToRGB(brush_.Color)), pmCopy);
     }
     const textrender::PixelTarget target{s->pixels.data(), s->width, s->height, s->width};
-    textrender::DrawText(target, x, y, spec, ColorToPixel(ColorToRGB(font_.Color)), text);
+    engine.DrawText(target, x, y, spec, ColorToPixel(ColorToRGB(font_.Color)), text);
 }
 
 int TCanvas::TextWidth(const AnsiString& text)
 {
-    return textrender::TextWidth(font_.Spec(), text);
+    return TheTextEngine().TextWidth(font_.Spec(), text);
 }
 
 int TCanvas::TextHeight(const AnsiString& /*text*/)
 {
-    return textrender::TextHeight(font_.Spec());
+    return TheTextEngine().TextHeight(font_.Spec());
 }
 
 // ---- TBitmap ----------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 #include "PixelSurface.h"
 #include "SysUtils.h"
-#include "TextRender.h"
+#include "TextDrawing.h"
 
 #include <cstdint>
 #include <memory>
