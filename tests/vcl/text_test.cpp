@@ -1,5 +1,6 @@
 // Tests of text on the software canvas: face lookup through fontconfig,
 // metrics and drawing with FreeType.
+#include "Desktop.h"
 #include "Graphics.h"
 #include "TextRender.h"
 
@@ -37,6 +38,9 @@ struct TextCanvas {
     TCanvas& c;
     TextCanvas(int w, int h, int fontHeight) : c(*bmp.Canvas())
     {
+        // Canvases draw text with the font engine, which this program has no
+        // application object to install.
+        InstallDesktop();
         bmp.SetSize(w, h);
         c.Font()->Name = "MS Sans Serif";
         c.Font()->Height = fontHeight;

@@ -1,11 +1,22 @@
 // Controls: geometry, parenthood, mouse input and the drawing of the
-// standard controls onto canvases. Windows themselves are made by
-// WindowBackend when a form is shown; what happens to them comes back here.
+// standard controls onto canvases. Windows themselves are made by the
+// installed window system when a form is shown; what happens to them comes
+// back here.
 #include "Controls.h"
 
 #include <algorithm>
 
 namespace {
+WindowSystem* installedWindowSystem = nullptr;
+
+// The installed window system; windowed controls cannot get windows without one.
+WindowSystem& TheWindowSystem()
+{
+    if (!installedWindowSystem)
+        throw Exception("no window system is installed: windowed controls cannot have windows");
+    return *installedWindowSystem;
+}
+
 // Width of the raised or sunken edge of buttons and panels.
 constexpr int kButtonBevel = 1;
 
@@ -34,6 +45,8 @@ TCanvas& MeasuringCanvas()
     return *bitmap.Canvas();
 }
 } // namespace
+
+void SetWindowSystem(WindowSystem* system) { installedWindowSystem = system; }
 
 // ---- TControl --------------------------------------------------------------
 
@@ -206,7 +219,7 @@ void TWinControl::CreateHandle()
     }
     TCreateParams params;
     CreateParams(params);
-    handle_ = WindowBackend::Create(*this, params, parent);
+    handle_ = TheWindowSystem().Create(*this, params, parent);
     if (!HandleAllocated())
         return;
     for (TControl* c : std::vector<TControl*>(controls_))
@@ -218,8 +231,8 @@ void TWinControl::DestroyHandle()
 {
     // The handle stays valid while WM_DESTROY is handled; the window
     // clears it at its last message.
-    if (HandleAllocated())
-        WindowBackend::Destroy(handle_);
+    if (HandleAllocated() && installedWindowSystem)
+        installedWindowSystem->Destroy(handle_);
     handle_ = 0;
 }
 
@@ -248,12 +261,17 @@ void TWinControl::CreateParams(TCreateParams& params)
 
 void TWinControl::Dispatch(void* message) { DefaultHandler(message); }
 
-void TWinControl::DefaultHandler(void* message) { WindowBackend::DefaultHandling(handle_, *static_cast<TMessage*>(message)); }
+void TWinControl::DefaultHandler(void* message)
+{
+    // Without a window system, nothing handles what the control leaves alone.
+    if (installedWindowSystem)
+        installedWindowSystem->DefaultHandling(handle_, *static_cast<TMessage*>(message));
+}
 
 void TWinControl::Invalidate()
 {
     if (HandleAllocated())
-        WindowBackend::Invalidate(handle_);
+        TheWindowSystem().Invalidate(handle_);
     else
         TControl::Invalidate();
 }
@@ -261,7 +279,7 @@ void TWinControl::Invalidate()
 void TWinControl::Repaint()
 {
     if (HandleAllocated())
-        WindowBackend::Update(handle_);
+        TheWindowSystem().Update(handle_);
 }
 
 void TWinControl::SetVisible(bool v)
@@ -270,7 +288,7 @@ void TWinControl::SetVisible(bool v)
         return;
     TControl::SetVisible(v);
     if (HandleAllocated())
-        WindowBackend::Show(handle_, v);
+        TheWindowSystem().Show(handle_, v);
 }
 
 void TWinControl::BoundsChanged(bool /*resized*/)
@@ -278,14 +296,14 @@ void TWinControl::BoundsChanged(bool /*resized*/)
     // A windowed control hears of its new size from its window (WM_SIZE),
     // so that its resize handling runs with a window to work on.
     if (HandleAllocated())
-        WindowBackend::Move(handle_, left_, top_, ClientWidth(), ClientHeight());
+        TheWindowSystem().Move(handle_, left_, top_, ClientWidth(), ClientHeight());
 }
 
 void TWinControl::BringToFront()
 {
     TControl::BringToFront();
     if (HandleAllocated())
-        WindowBackend::Raise(handle_);
+        TheWindowSystem().Raise(handle_);
 }
 
 TControl* TWinControl::ControlAtPos(int x, int y)
@@ -355,7 +373,7 @@ std::intptr_t TWinControl::WindowPaletteNews(const TMessage& message)
         auto* child = dynamic_cast<TWinControl*>(Controls(i));
         if (!child || !child->HandleAllocated())
             continue;
-        const std::intptr_t r = WindowBackend::Send(child->Handle(), message);
+        const std::intptr_t r = TheWindowSystem().Send(child->Handle(), message);
         if (!result)
             result = r;
     }
@@ -383,7 +401,7 @@ public:
     {
         if (owner_.paintCanvas_)
             return owner_.paintCanvas_->Surface();
-        return WindowBackend::BackBuffer(owner_.Handle());
+        return owner_.HandleAllocated() ? TheWindowSystem().BackBuffer(owner_.Handle()) : nullptr;
     }
 
 private:

@@ -1,11 +1,11 @@
 // Controls: the visual components of a form. A control is a plain object
 // until its form is shown; windowed controls then get a window of their own
-// (see WindowBackend), graphic controls draw on their parent's canvas.
+// (see WindowClient.h), graphic controls draw on their parent's canvas.
 #pragma once
 
 #include "Classes.h"
 #include "Graphics.h"
-#include "WindowBackend.h"
+#include "WindowClient.h"
 
 #include <cstdint>
 #include <memory>

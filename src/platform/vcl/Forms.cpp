@@ -2,6 +2,7 @@
 #include "Forms.h"
 
 #include "BmpReader.h"
+#include "Desktop.h"
 #include "WindowBackend.h"
 
 // ---- TForm -----------------------------------------------------------------
@@ -105,6 +106,7 @@ TApplication* Application = &TheApplication();
 
 TApplication::TApplication() : TComponent(nullptr)
 {
+    InstallDesktop();
     WindowBackend::SetExceptionHandler([this](const std::exception& e) { HandleException(e); });
 }
 TApplication::~TApplication()

@@ -16,10 +16,7 @@
 #include "BmpReader.h"
 #include "BmpWriter.h"
 #include "Files.h"
-#include "TextRender.h"
 
-#include "win/font.h"
-#include "win/gdi.h"
 
 #include <algorithm>
 #include <array>
@@ -198,45 +195,15 @@ bool TFont::operator==(const TFont& other) const
            Style == other.Style && PixelsPerInch == other.PixelsPerInch;
 }
 
-struct TFont::HandleOwner::Made {
-    win::HFONT handle;
-    win::LOGFONT description;
-};
+// The record behind a font handle is made and released by the window-system
+// side of the layer (Desktop.cpp); the font only owns it.
+TFont::HandleOwner::Made::~Made() = default;
 
 // A copy of a font makes its own handle when it needs one.
 TFont::HandleOwner::HandleOwner() = default;
 TFont::HandleOwner::HandleOwner(const HandleOwner&) {}
 TFont::HandleOwner& TFont::HandleOwner::operator=(const HandleOwner&) { return *this; }
-
-TFont::HandleOwner::~HandleOwner()
-{
-    if (made && made->handle)
-        win::DeleteObject(made->handle);
-}
-
-win::HFONT TFont::Handle() const
-{
-    win::LOGFONT lf{};
-    lf.lfHeight = Height;
-    lf.lfWeight = Style.count(fsBold) ? win::FW_BOLD : win::FW_NORMAL;
-    lf.lfItalic = Style.count(fsItalic) ? 1 : 0;
-    lf.lfUnderline = Style.count(fsUnderline) ? 1 : 0;
-    lf.lfStrikeOut = Style.count(fsStrikeOut) ? 1 : 0;
-    lf.lfCharSet = Charset;
-    const std::string& name = Name;
-    std::copy_n(name.data(), std::min<std::size_t>(name.size(), win::LF_FACESIZE - 1), lf.lfFaceName);
-
-    auto& made = handle_.made;
-    if (made && made->handle && std::memcmp(&lf, &made->description, sizeof lf) == 0)
-        return made->handle;
-    if (!made)
-        made = std::make_unique<HandleOwner::Made>();
-    if (made->handle)
-        win::DeleteObject(made->handle);
-    made->description = lf;
-    made->handle = win::CreateFontIndirect(&lf);
-    return made->handle;
-}
+TFont::HandleOwner::~HandleOwner() = default;
 
 // ---- Canvas drawing helpers -------------------------------------------------------------
 
@@ -582,29 +549,44 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap)
     StretchCopy(*d, *s, MakeAxis(x, x + w, 0, w), MakeAxis(y, y + h, 0, h));
 }
 
+namespace {
+TextEngine* installedTextEngine = nullptr;
+
+// The installed text engine; canvases cannot measure or draw text without one.
+TextEngine& TheTextEngine()
+{
+    if (!installedTextEngine)
+        throw Exception("no text engine is installed: canvases cannot draw text");
+    return *installedTextEngine;
+}
+} // namespace
+
+void SetTextEngine(TextEngine* engine) { installedTextEngine = engine; }
+
 void TCanvas::TextOut(int x, int y, const AnsiString& text)
 {
     PixelSurface* s = Surface();
     if (!s)
         return;
+    TextEngine& engine = TheTextEngine();
     const textrender::FontSpec spec = font_.Spec();
     if (brush_.Style == bsSolid) {
-        const long long w = textrender::TextWidth(spec, text);
-        const long long h = textrender::TextHeight(spec);
+        const long long w = engine.TextWidth(spec, text);
+        const long long h = engine.TextHeight(spec);
         FillBlock(*s, x, y, x + w, y + h, ColorToPixel(ColorToRGB(brush_.Color)), pmCopy);
     }
     const textrender::PixelTarget target{s->pixels.data(), s->width, s->height, s->width};
-    textrender::DrawText(target, x, y, spec, ColorToPixel(ColorToRGB(font_.Color)), text);
+    engine.DrawText(target, x, y, spec, ColorToPixel(ColorToRGB(font_.Color)), text);
 }
 
 int TCanvas::TextWidth(const AnsiString& text)
 {
-    return textrender::TextWidth(font_.Spec(), text);
+    return TheTextEngine().TextWidth(font_.Spec(), text);
 }
 
 int TCanvas::TextHeight(const AnsiString& /*text*/)
 {
-    return textrender::TextHeight(font_.Spec());
+    return TheTextEngine().TextHeight(font_.Spec());
 }
 
 // ---- TBitmap ----------------------------------------------------------------------------------

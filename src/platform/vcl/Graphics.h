@@ -7,7 +7,7 @@
 
 #include "PixelSurface.h"
 #include "SysUtils.h"
-#include "TextRender.h"
+#include "TextDrawing.h"
 
 #include <cstdint>
 #include <memory>
@@ -142,10 +142,13 @@ public:
     win::Handle<win::handle_tag::Font> Handle() const;
 
 private:
-    // The handle and the description it was made from (win/font.h).
+    // The handle and the description it was made from: a record that the
+    // window-system side of the layer makes and releases (win/font.h).
     class HandleOwner {
     public:
-        struct Made;
+        struct Made {
+            virtual ~Made();
+        };
         HandleOwner();
         HandleOwner(const HandleOwner&);
         HandleOwner& operator=(const HandleOwner&);

@@ -8,6 +8,8 @@
 // every repaint. Single-threaded: the user-interface thread only.
 #pragma once
 
+#include "TextDrawing.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,27 +25,6 @@ namespace textrender {
 // sans-serif fonts). False when no font at all can be found.
 using FontFile = win::FontFace;
 bool ResolveFont(const std::string& faceName, bool bold, bool italic, FontFile& out);
-
-// What a text is drawn in: a face name, a height and styles. Below zero,
-// -height is the em size in pixels (the character height without internal
-// leading); above zero, the cell height; zero, a default size.
-struct FontSpec {
-    std::string name;
-    int height = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strikeOut = false;
-};
-
-// A rectangle of 32-bit 0x00RRGGBB pixels to draw on, row 0 at the top and
-// rows `stride` pixels apart.
-struct PixelTarget {
-    std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    std::ptrdiff_t stride = 0;
-};
 
 // Vertical metrics of a font in whole pixels: the cell is ascent + descent
 // high, with the baseline `ascent` pixels below its top.

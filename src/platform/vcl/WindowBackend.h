@@ -6,80 +6,15 @@
 // The backend reports and the client decides: a close request, a new size,
 // mouse input and palette news go to the client, which acts on them; an
 // exception that escapes a client's handler goes to the handler that the
-// application installs.
+// application installs. Windowed controls reach it as their window system
+// (see Desktop.h).
 #pragma once
 
-#include "Classes.h"
-#include "Graphics.h"
-
-#include "win/window.h"
+#include "WindowClient.h"
 
 #include <cstdint>
 #include <exception>
 #include <functional>
-
-// A window message as the component layer sees it: number, two parameters
-// and the result written back by a handler.
-struct TMessage {
-    std::uint32_t Msg = 0;
-    std::uintptr_t WParam = 0;
-    std::intptr_t LParam = 0;
-    std::intptr_t Result = 0;
-};
-
-// Window-creation parameters, filled by CreateParams before a window is made.
-struct TCreateParams {
-    AnsiString Caption;
-    std::uint32_t Style = 0;
-    std::uint32_t ExStyle = 0;
-    int X = 0, Y = 0, Width = 0, Height = 0;
-    std::uint32_t WindowClassStyle = 0;
-    // The icon the window system shows for a top-level window, 0x00RRGGBB
-    // pixels (shown opaque); none when empty.
-    PixelSurface Icon;
-};
-
-// Window and class styles the component layer passes on: the window layer's own.
-using win::CS_HREDRAW;
-using win::CS_OWNDC;
-using win::CS_VREDRAW;
-using win::WS_CHILD;
-using win::WS_CLIPCHILDREN;
-using win::WS_CLIPSIBLINGS;
-using win::WS_OVERLAPPEDWINDOW;
-using win::WS_VISIBLE;
-
-// What mouse input a window reports.
-enum class TMouseAction { Move, Down, Up };
-
-// The object a window stands for. The backend calls these from the window's
-// procedure; they run on the user-interface thread.
-class WindowClient {
-public:
-    // The window with this handle now stands for the client (it is being made).
-    virtual void WindowAttached(std::uintptr_t handle) = 0;
-    // The window with this handle is gone.
-    virtual void WindowDetached(std::uintptr_t handle) = 0;
-    // A message for the window. What the client does not handle itself it
-    // passes to WindowBackend::DefaultHandling.
-    virtual void WindowMessage(TMessage& message) = 0;
-    // The size of the client area, which painting covers.
-    virtual void WindowClientSize(int& width, int& height) const = 0;
-    // Paints the client area on the canvas.
-    virtual void WindowPaint(TCanvas& canvas) = 0;
-    // The window's client area has this size now.
-    virtual void WindowResized(int clientWidth, int clientHeight) = 0;
-    // Mouse input at (x, y) of the client area.
-    virtual void WindowMouse(TMouseAction action, TMouseButton button, const TShiftState& shift, int x, int y) = 0;
-    // Palette news (told to top-level windows only) for the windows inside;
-    // the result answers the message.
-    virtual std::intptr_t WindowPaletteNews(const TMessage& message) = 0;
-    // The user asks the window to close.
-    virtual void WindowCloseRequested() = 0;
-
-protected:
-    ~WindowClient() = default;
-};
 
 class WindowBackend {
 public:
