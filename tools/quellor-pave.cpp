@@ -4,13 +4,18 @@
 // an image of the window's size, with the ceiling handed to the robot test.
 #include "Sivia.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,17 +37,27 @@ const char kHelp[] =
     "  --precision E   width below which undecided boxes are not bisected\n"
     "                  (a positive number; default 0.05)\n"
     "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
-    "  --out FILE      the image file to write (default paving.bmp)\n"
+    "  --max-boxes N   give up, with exit status 1, when the paving would\n"
+    "                  classify more than N boxes (default 10000000, which\n"
+    "                  keeps memory under about 1 GB)\n"
+    "  --out FILE      the image file to write (default paving.bmp); - writes\n"
+    "                  it to the standard output\n"
     "  --stats         print the numbers of red, blue and yellow boxes and of\n"
     "                  bisections, and the areas of the red and yellow sets\n"
     "  --help          show this text\n"
     "\n"
-    "Exit status: 0 done, 1 the image could not be written, 2 bad arguments.\n";
+    "Exit status: 0 done, 1 the image could not be written or the paving\n"
+    "went past its budget of boxes (an existing file is then left as it was),\n"
+    "2 bad arguments.\n";
+
+// A progress line is shown once a paving has run this long.
+constexpr std::chrono::seconds kProgressDelay{1};
 
 struct Options {
     double ceiling = kDefaultCeiling;
     double precision = kPavingPrecision;
     int mode = kSiviaQueue;
+    long long maxBoxes = kDefaultMaxBoxes;
     std::string out = "paving.bmp";
     bool stats = false;
     bool help = false;
@@ -87,6 +102,14 @@ Options Parse(int argc, char** argv)
             if (m != "0" && m != "1")
                 throw UsageError{"--mode needs 0 or 1, not '" + m + "'"};
             o.mode = m == "0" ? kSiviaRecursive : kSiviaQueue;
+        } else if (arg == "--max-boxes") {
+            const char* text = value();
+            errno = 0;
+            char* end = nullptr;
+            const long long n = std::strtoll(text, &end, 10);
+            if (*text == '\0' || *end != '\0' || errno == ERANGE || n < 1)
+                throw UsageError{"--max-boxes needs a whole number of at least 1, not '" + std::string(text) + "'"};
+            o.maxBoxes = n;
         } else if (arg == "--out") {
             o.out = value();
             if (o.out.empty())
@@ -95,8 +118,51 @@ Options Parse(int argc, char** argv)
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
         }
     }
+    if (o.stats && o.out == "-")
+        throw UsageError{"--stats and --out - cannot both write to the standard output"};
     return o;
 }
+
+// Writes the whole image to the standard output; 0 or the errno value.
+int WriteStandardOutput(const std::vector<std::uint8_t>& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Shows on a terminal's standard error that a long paving is alive: after
+// the first second, one line rewritten in place.
+class ProgressLine {
+public:
+    ProgressLine() : shown_(::isatty(STDERR_FILENO) == 1), start_(std::chrono::steady_clock::now()) {}
+    ~ProgressLine()
+    {
+        if (written_)
+            std::fputs("\n", stderr);
+    }
+    void operator()(long long boxes, int depth)
+    {
+        if (!shown_ || std::chrono::steady_clock::now() - start_ < kProgressDelay)
+            return;
+        std::fprintf(stderr, "\rquellor-pave: %lld boxes, depth %d", boxes, depth);
+        std::fflush(stderr);
+        written_ = true;
+    }
+
+private:
+    bool shown_;
+    bool written_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
 
 } // namespace
 
@@ -120,13 +186,30 @@ int main(int argc, char** argv)
         image.SetBounds(0, 0, kImageSide, kImageSide);
         box domain(2, true);
         SiviaStats stats;
-        PaveConfigurationSpace(&image, domain, o.mode, o.precision, &stats);
-        image.Picture()->SaveToFile(o.out);
+        PavingControl control;
+        control.maxBoxes = o.maxBoxes;
+        {
+            ProgressLine progress;
+            control.progress = [&progress](long long boxes, int depth) { progress(boxes, depth); };
+            PaveConfigurationSpace(&image, domain, o.mode, o.precision, &stats, &control);
+        }
+        if (o.out == "-") {
+            if (int err = WriteStandardOutput(image.Picture()->SaveToBytes())) {
+                std::fprintf(stderr, "quellor-pave: cannot write the image to the standard output: %s\n",
+                             std::strerror(err));
+                return kExitFailure;
+            }
+        } else {
+            image.Picture()->SaveToFile(o.out);
+        }
         if (o.stats) {
             std::printf("red boxes: %lld\nblue boxes: %lld\nyellow boxes: %lld\nbisections: %lld\n", stats.red,
                         stats.blue, stats.yellow, stats.bisections);
             std::printf("red area: %.6f\nyellow area: %.6f\n", stats.redArea, stats.yellowArea);
         }
+    } catch (const PavingTooFine& e) {
+        std::fprintf(stderr, "quellor-pave: %s (--max-boxes %lld); nothing was written\n", e.what(), e.MaxBoxes());
+        return kExitFailure;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quellor-pave: %s\n", e.what());
         return kExitFailure;

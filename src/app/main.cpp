@@ -16,6 +16,10 @@ int main()
         Application->Title = "Quellor";
         Application->CreateForm(Form1);
         Application->Run();
+    } catch (const EDisplayLost& e) {
+        // Nothing can be shown any more; the forms go without touching X.
+        std::fprintf(stderr, "quellor: %s\n", e.what());
+        return 1;
     } catch (const std::exception& e) {
         Application->ShowException(e);
     }

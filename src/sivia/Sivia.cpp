@@ -15,8 +15,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 constinit repere pavingFrame;
@@ -167,6 +169,22 @@ struct PaintSink {
     bool draw = false;                 // paint through pavingFrame
     SiviaStats* stats = nullptr;       // counts and areas
     SiviaObserver* observer = nullptr; // told of each paint
+    const PavingControl* control = nullptr; // budget and progress; none when null
+    double precision = 0.0;                 // for the budget's report
+    mutable long long classified = 0;       // boxes classified so far
+
+    // Called before each box is classified, with the number of bisections
+    // that made it: keeps the paving within its budget.
+    void Classifying(std::size_t depth) const
+    {
+        if (!control)
+            return;
+        if (classified >= control->maxBoxes)
+            throw PavingTooFine(precision, control->maxBoxes);
+        ++classified;
+        if (control->progress && classified % kProgressInterval == 0)
+            control->progress(classified, static_cast<int>(depth));
+    }
 
     void Paint(const box& b, SiviaRow row) const
     {
@@ -298,9 +316,12 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
     std::vector<StoredInterval> level; // bisected boxes whose halves are at the front
     std::vector<StoredInterval> next;  // bisected boxes whose halves are at the back
 
+    std::size_t depth = 0; // bisections that made the boxes of `level`'s halves
+
     // Classifies the current box: paints it, or bisects it, paints both
     // halves and queues them (as their source).
     const auto classify = [&]() {
+        sink.Classifying(depth);
         const tribool verdict = Verdict(current, caches);
         const double w = max_width(current);
         if (verdict != tribool() || Narrow(current, w, precision)) {
@@ -316,6 +337,7 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
 
     classify(); // the initial box, alone at level 0
     while (!next.empty()) {
+        ++depth;
         level.swap(next);
         next.clear();
         // Each bisected box yields at most two bisected halves.
@@ -352,6 +374,7 @@ private:
 // Depth first (SiviaRecursive's algorithm).
 void PaveRecursive(const box& X, double precision, const PaintSink& sink, HalfPool& pool, std::size_t depth)
 {
+    sink.Classifying(depth);
     const double w = max_width(X);
     if (Narrow(X, w, precision)) {
         sink.Paint(X, FinalRow(Verdict(X, pool.caches)));
@@ -389,7 +412,20 @@ void Pave(const box& X, int mode, double precision, const PaintSink& sink)
     }
 }
 
+std::string TooFineMessage(double precision, long long maxBoxes)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "a paving at precision %g needs more than %lld boxes, its budget", precision,
+                  maxBoxes);
+    return text;
+}
+
 } // namespace
+
+PavingTooFine::PavingTooFine(double precision, long long maxBoxes)
+    : std::runtime_error(TooFineMessage(precision, maxBoxes)), precision_(precision), maxBoxes_(maxBoxes)
+{
+}
 
 void SetCeilingSource(const double* ceiling)
 {
@@ -456,19 +492,40 @@ void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats)
 
 void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer)
 {
+    SiviaPave(X, mode, precision, stats, observer, nullptr);
+}
+
+void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer,
+               const PavingControl* control)
+{
     if (stats)
         *stats = SiviaStats{};
     PaintSink sink;
     sink.stats = stats;
     sink.observer = observer;
+    sink.control = control;
+    sink.precision = precision;
     Pave(X, mode, precision, sink);
 }
 
-void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats)
+void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
+                            const PavingControl* control)
 {
     domain[1] = interval(-kPi, kPi);
     domain[2] = interval(-kPi, kPi);
     repere frame(image, -kPi, kPi, -kPi, kPi);
     frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-    Sivia(frame, domain, mode, precision, stats);
+    if (!control) {
+        Sivia(frame, domain, mode, precision, stats);
+        return;
+    }
+    pavingFrame = frame;
+    if (stats)
+        *stats = SiviaStats{};
+    PaintSink sink;
+    sink.draw = true;
+    sink.stats = stats;
+    sink.control = control;
+    sink.precision = precision;
+    Pave(domain, mode, precision, sink);
 }

@@ -18,6 +18,9 @@
 #include "box.h"
 #include "interval.h"
 
+#include <functional>
+#include <stdexcept>
+
 // ---- Unit state (static storage, constant-initialised) ----------------------
 
 // The frame of the latest `Sivia` call; every paint of the paver uses it.
@@ -101,6 +104,34 @@ struct SiviaStats {
 // four-argument entry.
 void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats);
 
+// A paving's limit and its signs of life. Each box the paver classifies
+// (one that is painted in a final row, or bisected) counts one; a paving
+// that would classify more than `maxBoxes` stops with PavingTooFine before
+// the next one, leaving whatever it painted so far. The default keeps the
+// breadth-first queue under about 1 GB (it holds at most about 100 bytes
+// per box classified) and a paving to a few seconds.
+constexpr long long kDefaultMaxBoxes = 10'000'000;
+// Boxes between two calls of PavingControl::progress.
+constexpr long long kProgressInterval = 1 << 16;
+struct PavingControl {
+    long long maxBoxes = kDefaultMaxBoxes; // at least 1
+    // Called every kProgressInterval boxes with the number classified so far
+    // and the number of bisections that made the current box; may be empty.
+    std::function<void(long long boxes, int depth)> progress;
+};
+
+// Raised when a paving would classify more boxes than its budget allows.
+class PavingTooFine : public std::runtime_error {
+public:
+    PavingTooFine(double precision, long long maxBoxes);
+    double Precision() const { return precision_; }
+    long long MaxBoxes() const { return maxBoxes_; }
+
+private:
+    double precision_;
+    long long maxBoxes_;
+};
+
 // Receives, in painting order, every box the paver would paint and its row.
 class SiviaObserver {
 public:
@@ -112,10 +143,15 @@ public:
 // touching pavingFrame: `stats` (when not null) is reset and filled, and
 // `observer` (when not null) receives each paint. Mode as for Sivia.
 void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer);
+// As above, within the budget of `control` (none when it is null).
+void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer,
+               const PavingControl* control);
 
 // The main window's paving of the configuration space, for any mode and
 // precision: sets both components of `domain` to [-pi, pi], clears `image`
 // by painting that box white through a frame of the same ranges, and paves
 // it into `image` (Sivia with `stats`). The window and the headless paver
-// both paint through this, so they paint the same pixels.
-void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats);
+// both paint through this, so they paint the same pixels. With a `control`,
+// the paving keeps to its budget (PavingTooFine); without, it has none.
+void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
+                            const PavingControl* control = nullptr);

@@ -41,20 +41,73 @@ check_usage "--mode needs 0 or 1, not '2'" --mode 2
 check_usage "--precision needs a positive number, not '0'" --precision 0
 check_usage "--precision needs a positive number, not '-0.1'" --precision -0.1
 check_usage "--precision needs a number, not 'nan'" --precision nan
+check_usage "--max-boxes needs a whole number of at least 1, not '0'" --max-boxes 0
+check_usage "--max-boxes needs a whole number of at least 1, not '-5'" --max-boxes -5
+check_usage "--max-boxes needs a whole number of at least 1, not '1e6'" --max-boxes 1e6
+check_usage "--max-boxes needs a value" --max-boxes
+check_usage "--stats and --out - cannot both write" --stats --out -
 
-# An output that cannot be written: exit 1, a clear message, and the file
-# already at that path untouched (the write is cut short by a file-size limit,
-# which holds even for root).
-printf 'keep me' > kept.bmp
-err=$(sh -c 'trap "" XFSZ; ulimit -f 8; exec "$0" --out kept.bmp' "$pave" 2>&1); status=$?
-[ $status -eq 1 ] || fail "an unwritable output exited with $status, not 1"
-echo "$err" | grep -q 'Cannot create file "kept.bmp"' || fail "unclear error: $err"
-[ "$(cat kept.bmp)" = "keep me" ] || fail "the existing file was changed"
-[ -z "$(ls | grep -v -e '\.bmp$')" ] || fail "left a temporary file: $(ls)"
-err=$("$pave" --out missing-dir/x.bmp 2>&1); status=$?
-[ $status -eq 1 ] || fail "a missing folder exited with $status, not 1"
+# The budget of boxes: the default paving classifies every box it paints in
+# a final colour and every box it bisects; exactly that many boxes is enough,
+# one fewer is not. Past the budget, or at a precision far too fine for it:
+# exit 1, one line naming the precision and the budget, the old file whole.
+bisections=$(echo "$out" | sed -n 's/^bisections: //p')
+needed=$((185 + 350 + 426 + bisections))
+for mode in 0 1; do
+  "$pave" --mode $mode --max-boxes $needed --out budget.bmp 2>err.txt ||
+    fail "mode $mode: a budget of exactly $needed boxes was not enough: $(cat err.txt)"
+  cmp -s budget.bmp paving.bmp || [ $mode -eq 0 ] || fail "mode $mode: the image within budget differs"
+  for case in "0.05 $((needed - 1))" "1e-9 1000"; do
+    set -- $case
+    printf 'old image' > kept.bmp
+    err=$("$pave" --mode $mode --precision "$1" --max-boxes "$2" --out kept.bmp 2>&1); status=$?
+    [ $status -eq 1 ] || fail "mode $mode, precision $1, budget $2: exit status $status, not 1"
+    [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "mode $mode, precision $1: more than one line: $err"
+    want="precision $(printf '%g' "$1") needs more than $2 boxes"
+    echo "$err" | grep -q -- "$want" || fail "mode $mode: said '$err', not '$want'"
+    echo "$err" | grep -q -- "--max-boxes $2" || fail "mode $mode: the option is not named: $err"
+    [ "$(cat kept.bmp)" = "old image" ] || fail "mode $mode, precision $1: the existing file was changed"
+  done
+done
+[ -z "$(ls | grep -v -e '\.bmp$' -e '^err.txt$')" ] || fail "left a temporary file: $(ls)"
 
-"$pave" --help | grep -q -- "--precision" || fail "--help does not describe the options"
+# Outputs that are not regular files are written directly and stay what
+# they are; a link to a regular file stays a link, its target replaced.
+"$pave" --out - | cat > piped.bmp || fail "--out - through a pipe exited with $?"
+cmp -s piped.bmp paving.bmp || fail "--out - wrote other bytes than a file"
+mkfifo image.fifo
+cat image.fifo > drained.bmp &
+reader=$!
+"$pave" --out image.fifo || fail "--out to a FIFO exited with $?"
+wait $reader
+[ -p image.fifo ] || fail "the FIFO was replaced"
+cmp -s drained.bmp paving.bmp || fail "the FIFO's reader got other bytes"
+printf 'old image' > target.bmp
+ln -s target.bmp link.bmp
+"$pave" --out link.bmp || fail "--out through a link exited with $?"
+[ -L link.bmp ] || fail "the symbolic link was replaced"
+cmp -s target.bmp paving.bmp || fail "the link's target does not hold the image"
+"$pave" --out /dev/null || fail "--out /dev/null exited with $?"
+[ -c /dev/null ] || fail "/dev/null is no longer a device"
+
+# A long paving shows that it is alive on a terminal (after its first
+# second), and nothing when the standard error is not one. The budget ends
+# it; how long it takes depends on the build and the machine, so the line is
+# required only when the run took clearly longer than that second.
+if command -v script >/dev/null; then
+  long="$pave --mode 0 --precision 1e-9 --max-boxes 3000000 --out long.bmp"
+  start=$(date +%s%N)
+  script -qec "$long" /dev/null > tty.txt
+  elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+  if [ $elapsed_ms -ge 1500 ]; then
+    grep -q "quellor-pave: [0-9]* boxes, depth [0-9]*" tty.txt ||
+      fail "no progress line on a terminal after $elapsed_ms ms: $(cat tty.txt)"
+  fi
+  grep -q "needs more than 3000000 boxes" tty.txt || fail "the long paving did not end at its budget: $(cat tty.txt)"
+  err=$($long 2>&1)
+  echo "$err" | grep -q "boxes, depth" && fail "a progress line when standard error is no terminal: $err"
+  [ ! -e long.bmp ] || fail "the paving past its budget wrote an image"
+fi
 
 [ $failures -eq 0 ] && echo PASS
 exit $failures

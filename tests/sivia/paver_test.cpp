@@ -3,11 +3,15 @@
 // the two modes, the precision rules, the frame, pixels.
 #include "paver_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <list>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -368,6 +372,84 @@ TEST(SiviaPrecision, FinePavingWorkIsBoundedAndAgrees)
     EXPECT_EQ(q.blue, r.blue);
     EXPECT_EQ(q.yellow, r.yellow);
     EXPECT_EQ(q.bisections, r.bisections);
+}
+
+// ---- Budget of boxes and progress ----------------------------------------------------
+
+// A budget that suffices changes nothing; one too small stops the paving
+// after exactly that many boxes (each final paint or bisection is one), with
+// the paints made until then, and reports the precision and the budget.
+TEST(SiviaBudget, StopsAfterExactlyTheBudget)
+{
+    SetCeiling(2.3);
+    for (int mode : {kSiviaQueue, kSiviaRecursive}) {
+        SCOPED_TRACE(mode);
+        SiviaStats stats;
+        box whole = Domain();
+        Recorder full;
+        SiviaPave(whole, mode, kPrecision, &stats, &full);
+        const long long needed = stats.red + stats.blue + stats.yellow + stats.bisections;
+
+        struct Case {
+            long long maxBoxes;
+            bool enough;
+        };
+        for (const Case& c : {Case{needed, true}, Case{needed + 1, true}, Case{needed - 1, false},
+                              Case{needed / 2, false}, Case{1, false}}) {
+            SCOPED_TRACE(c.maxBoxes);
+            PavingControl control;
+            control.maxBoxes = c.maxBoxes;
+            Recorder r;
+            box X = Domain();
+            bool stopped = false;
+            try {
+                SiviaPave(X, mode, kPrecision, nullptr, &r, &control);
+            } catch (const PavingTooFine& e) {
+                stopped = true;
+                EXPECT_EQ(e.Precision(), kPrecision);
+                EXPECT_EQ(e.MaxBoxes(), c.maxBoxes);
+                EXPECT_NE(std::string(e.what()).find("precision 0.05"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(std::to_string(c.maxBoxes)), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(stopped, !c.enough);
+            ASSERT_LE(r.paints.size(), full.paints.size());
+            EXPECT_TRUE(std::equal(r.paints.begin(), r.paints.end(), full.paints.begin()));
+            long long boxes = 0;
+            for (const Painted& p : r.paints)
+                boxes += p.row == srHalf ? 1 : 2; // two halves per bisection
+            EXPECT_EQ(boxes, 2 * std::min(c.maxBoxes, needed));
+        }
+    }
+}
+
+// Progress comes every kProgressInterval boxes with the count so far and the
+// depth of the box at hand: level by level in the queue, bounded in the
+// recursion by the bisections a box of the precision's size needs.
+TEST(SiviaBudget, ProgressCountsBoxesAndDepth)
+{
+    SetCeiling(2.3);
+    constexpr double kFine = 0.0005;
+    // Halving 2 pi in each of two directions down to kFine: 2 * 14 bisections.
+    constexpr int kDeepest = 2 * 14;
+    for (int mode : {kSiviaQueue, kSiviaRecursive}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::pair<long long, int>> calls;
+        PavingControl control;
+        control.progress = [&calls](long long boxes, int depth) { calls.emplace_back(boxes, depth); };
+        SiviaStats stats;
+        box X = Domain();
+        SiviaPave(X, mode, kFine, &stats, nullptr, &control);
+        const long long boxes = stats.red + stats.blue + stats.yellow + stats.bisections;
+        ASSERT_EQ(static_cast<long long>(calls.size()), boxes / kProgressInterval);
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].first, static_cast<long long>(i + 1) * kProgressInterval);
+            EXPECT_GT(calls[i].second, 0);
+            EXPECT_LE(calls[i].second, kDeepest);
+            if (mode == kSiviaQueue && i > 0) {
+                EXPECT_GE(calls[i].second, calls[i - 1].second);
+            }
+        }
+    }
 }
 
 // ---- Entry, frame and pixels ------------------------------------------------------

@@ -27,6 +27,7 @@ TEST(LostDisplay, CallsFailInsteadOfEndingTheProgram) {
   const HWND h = CreateWindow(spec);
   ASSERT_TRUE(h);
   XSync(x11::display(), False);
+  EXPECT_FALSE(DisplayLost());
 
   Display* killer = XOpenDisplay(nullptr);
   ASSERT_NE(killer, nullptr);
@@ -43,8 +44,13 @@ TEST(LostDisplay, CallsFailInsteadOfEndingTheProgram) {
   EXPECT_FALSE(CreateWindow(spec));
   EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_AVAILABLE);
   EXPECT_FALSE(GetDC(nullptr));
+  EXPECT_TRUE(DisplayLost());
+  // A message still queued is not handed out: handling it could only lead
+  // to more calls that fail.
+  EXPECT_TRUE(PostMessage(h, WM_USER, 0, 0));
   MSG msg;
   EXPECT_EQ(GetMessage(&msg, nullptr, 0, 0), -1);
+  EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(DestroyWindow(h));
   CloseDisplay();
 }

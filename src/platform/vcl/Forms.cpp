@@ -122,12 +122,18 @@ void TApplication::Run()
 {
     if (!mainForm_)
         return;
+    if (WindowBackend::DisplayLost())
+        throw EDisplayLost();
     if (!DisplayAvailable())
         throw Exception((Title.empty() ? AnsiString("The program") : Title) +
                         " needs an X display: none could be opened (is DISPLAY set?)");
     mainForm_->Show();
     while (!terminated_ && WindowBackend::HandleMessage()) {
     }
+    // A handler may have met the lost display first (in a message box's own
+    // loop, say) and returned: the loop still ends with the loss.
+    if (WindowBackend::DisplayLost())
+        throw EDisplayLost();
 }
 
 void TApplication::Terminate()

@@ -93,7 +93,8 @@ public:
             mainForm_ = nullptr;
     }
     // Shows the main form and runs the message loop until it is closed;
-    // raises Exception when there is no display.
+    // raises Exception when there is no display, EDisplayLost when the
+    // connection to it is lost.
     void Run();
     // Ends the message loop: it stops once the message being handled is done.
     void Terminate();

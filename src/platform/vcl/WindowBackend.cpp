@@ -23,8 +23,11 @@ struct WindowRecord {
 
 std::map<std::uintptr_t, WindowRecord>& Records()
 {
-    static std::map<std::uintptr_t, WindowRecord> records;
-    return records;
+    // Never destroyed: forms owned by static objects (the application) are
+    // destroyed after function-local statics made later, and their windows
+    // still look their records up then.
+    static auto* records = new std::map<std::uintptr_t, WindowRecord>;
+    return *records;
 }
 
 WindowRecord* RecordOf(win::HWND hwnd)
@@ -255,6 +258,8 @@ void WindowBackend::SetExceptionHandler(ExceptionHandler handler) { ExceptionHoo
 
 bool WindowBackend::DisplayAvailable() { return win::OpenDisplay() != win::FALSE; }
 
+bool WindowBackend::DisplayLost() { return win::DisplayLost(); }
+
 bool WindowBackend::HandleMessage()
 {
     win::MSG msg;
@@ -262,7 +267,7 @@ bool WindowBackend::HandleMessage()
     if (r == 0)
         return false;
     if (r < 0)
-        throw Exception("the connection to the X display was lost");
+        throw EDisplayLost();
     win::TranslateMessage(&msg);
     win::DispatchMessage(&msg);
     return true;
@@ -285,6 +290,8 @@ void WindowBackend::PostQuit(int exitCode) { win::PostQuitMessage(exitCode); }
 
 void WindowBackend::ShowMessageBox(const AnsiString& text, const AnsiString& caption)
 {
+    if (DisplayLost())
+        return;
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "%s\n", text.c_str());
         return;

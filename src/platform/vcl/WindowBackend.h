@@ -16,6 +16,13 @@
 #include <exception>
 #include <functional>
 
+// Raised by the message loop when the X server has gone away: nothing more
+// can be shown, and the program is expected to end.
+class EDisplayLost : public Exception {
+public:
+    EDisplayLost() : Exception("the X display went away (the connection to its server was lost)") {}
+};
+
 class WindowBackend {
 public:
     // Makes a window for the client; the client hears its handle through
@@ -44,14 +51,17 @@ public:
 
     // Whether an X display can be opened (it is opened on the first call).
     static bool DisplayAvailable();
+    // Whether the connection to the X server was lost after it was opened.
+    static bool DisplayLost();
     // Waits for the next message and dispatches it; false once the quit
-    // message comes. Raises Exception when the display connection is lost.
+    // message comes. Raises EDisplayLost when the display connection is lost.
     static bool HandleMessage();
     // Handles the messages waiting, then returns; a quit message stays queued.
     static void ProcessMessages();
     // Queues the quit message that ends the message loop.
     static void PostQuit(int exitCode);
     // A modal box with the text and an OK button; on the standard error when
-    // there is no display.
+    // there is no display. Once the display is lost, nothing is shown: the
+    // loss ends the program, which says so itself.
     static void ShowMessageBox(const AnsiString& text, const AnsiString& caption);
 };

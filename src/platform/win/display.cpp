@@ -255,6 +255,8 @@ void release_x_tree(const detail::WindowRec& w) {
 
 BOOL OpenDisplay() { return detail::display() ? TRUE : FALSE; }
 
+bool DisplayLost() { return detail::state().lost; }
+
 int GetScreenWidth() {
   const detail::State& s = detail::state();
   return s.dpy && !s.lost ? DisplayWidth(s.dpy, s.screen) : 0;

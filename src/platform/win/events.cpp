@@ -4,6 +4,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 
@@ -302,10 +305,25 @@ bool range_allows(UINT msg, UINT min, UINT max) { return (min == 0 && max == 0) 
 
 enum class Got { Message, Quit, Nothing, Error };
 
+// Blocks until the server's connection has something to read (events, or the
+// end of the connection). Xlib's own blocking reads cannot be used: when the
+// server goes away while one waits, it returns with no event to hand back.
+// Events Xlib has already read count as input too.
+void wait_for_x_input(Display* dpy) {
+  if (XEventsQueued(dpy, QueuedAlready) > 0) return;
+  XFlush(dpy);
+  pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+  while (poll(&fd, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 Got next_message(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait) {
   State& s = state();
   for (;;) {
     drain_x_events();
+    // Once the server has gone, what is still queued is never handled: it
+    // would only lead to calls that cannot succeed.
+    if (s.lost) return fail<Got>(ERROR_DEVICE_NOT_AVAILABLE, Got::Error);
 
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
       if (!matches(*it, filter, min, max)) continue;
@@ -329,8 +347,7 @@ Got next_message(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
     if (!wait) return Got::Nothing;
     // Without a display nothing can ever arrive.
     if (!s.dpy || s.lost) return fail<Got>(ERROR_DEVICE_NOT_AVAILABLE, Got::Error);
-    XEvent event;
-    XPeekEvent(s.dpy, &event);  // blocks until an event arrives
+    wait_for_x_input(s.dpy);
   }
 }
 

@@ -213,6 +213,11 @@ struct State {
 
   std::array<SystemPaletteSlot, SYSTEM_PALETTE_SIZE> system_palette{};
 
+  // Graphics contexts of windows destroyed after the connection was lost:
+  // freeing one is a request to the server, so they stay with the dead
+  // connection, which is never closed either.
+  std::vector<GC> lost_gcs;
+
   std::deque<MSG> queue;
   bool quit_pending = false;
   int quit_code = 0;

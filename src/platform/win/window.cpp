@@ -108,6 +108,7 @@ void send_ncdestroy_and_free(HWND h) {
 
 void release_x_resources(const XWindowResources& x) {
   State& s = state();
+  if (s.lost && x.gc) s.lost_gcs.push_back(x.gc);
   if (!s.dpy || s.lost) return;
   x11::ErrorTrap trap;
   if (x.xid) XDestroyWindow(s.dpy, x.xid);

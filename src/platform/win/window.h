@@ -317,6 +317,11 @@ BOOL RunModalLoop(HWND dialog, const std::function<bool()>& finished);
 // is no X server to talk to, or the connection has been lost.
 BOOL OpenDisplay();
 
+// Whether the connection to the X server was lost (the server went away).
+// From then on no call talks to X: the message loop ends with an error, and
+// windows and contexts are only forgotten.
+bool DisplayLost();
+
 // Destroys every remaining window (without sending messages), device
 // context and rendering context, and closes the display connection; their
 // handles become invalid. Palettes need no display and stay. Calling it
