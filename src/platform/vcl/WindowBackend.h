@@ -16,13 +16,6 @@
 #include <exception>
 #include <functional>
 
-// Raised by the message loop when the X server has gone away: nothing more
-// can be shown, and the program is expected to end.
-class EDisplayLost : public Exception {
-public:
-    EDisplayLost() : Exception("the X display went away (the connection to its server was lost)") {}
-};
-
 class WindowBackend {
 public:
     // Makes a window for the client; the client hears its handle through

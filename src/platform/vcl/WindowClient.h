@@ -36,6 +36,13 @@ struct TCreateParams {
     PixelSurface Icon;
 };
 
+// Raised by the message loop when the X server has gone away: nothing more
+// can be shown, and the program is expected to end.
+class EDisplayLost : public Exception {
+public:
+    EDisplayLost() : Exception("the X display went away (the connection to its server was lost)") {}
+};
+
 // Window and class styles the component layer passes on: the window layer's own.
 using win::CS_HREDRAW;
 using win::CS_OWNDC;
