@@ -107,7 +107,7 @@ void BM_Draw3DText20(benchmark::State& state)
 }
 BENCHMARK(BM_Draw3DText20)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -43,14 +43,8 @@ void PaveAlone(benchmark::State& state, double precision)
     }
     state.counters["boxes"] = static_cast<double>(stats.red + stats.blue + stats.yellow + stats.bisections);
 }
-void BM_Pave_0_05(benchmark::State& state)
-{
-    PaveAlone(state, 0.05);
-}
-void BM_Pave_0_002(benchmark::State& state)
-{
-    PaveAlone(state, 0.002);
-}
+void BM_Pave_0_05(benchmark::State& state) { PaveAlone(state, 0.05); }
+void BM_Pave_0_002(benchmark::State& state) { PaveAlone(state, 0.002); }
 BENCHMARK(BM_Pave_0_05)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pave_0_002)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +86,7 @@ void BM_PaintOnly(benchmark::State& state)
 }
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

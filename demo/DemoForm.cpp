@@ -12,7 +12,7 @@ TDemoForm* DemoForm = nullptr;
 namespace {
 
 constexpr float kBackground[] = {0.08f, 0.09f, 0.14f, 1.0f};
-constexpr GLfloat kLightPosition[] = {0.4f, 0.6f, 1.0f, 0.0f}; // directional, from the viewer's upper right
+constexpr GLfloat kLightPosition[] = {0.4f, 0.6f, 1.0f, 0.0f};  // directional, from the viewer's upper right
 constexpr GLfloat kLetterColour[] = {0.95f, 0.65f, 0.15f, 1.0f};
 constexpr GLfloat kTextColour[] = {0.85f, 0.9f, 1.0f};
 // The view: a frustum whose near plane is kNear away, the word kDistance
@@ -42,7 +42,7 @@ AnsiString Printable(const char* text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TDemoForm::TDemoForm(TComponent* Owner) : TForm(Owner)
 {

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kUsage = "usage: quellor-panel-demo [--help]\n"
                                "Shows the OpenGL panel with 3D and 2D text; drag with the mouse to turn the word.\n";
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -27,28 +27,27 @@ constexpr int kImageSide = 360;
 // The main window's ceiling at start-up.
 constexpr double kDefaultCeiling = 2.3;
 
-const char kHelp[] =
-    "Usage: quellor-pave [OPTION]...\n"
-    "Paves the plane of joint angles of the two-link arm under a ceiling, as\n"
-    "Quellor's main window does, and writes the configuration-space image\n"
-    "(360 x 360, red feasible, blue infeasible, yellow undecided) as a BMP file.\n"
-    "\n"
-    "  --ceiling C     height of the ceiling (default 2.3)\n"
-    "  --precision E   width below which undecided boxes are not bisected\n"
-    "                  (a positive number; default 0.05)\n"
-    "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
-    "  --max-boxes N   give up, with exit status 1, when the paving would\n"
-    "                  classify more than N boxes (default 10000000, which\n"
-    "                  keeps memory under about 1 GB)\n"
-    "  --out FILE      the image file to write (default paving.bmp); - writes\n"
-    "                  it to the standard output\n"
-    "  --stats         print the numbers of red, blue and yellow boxes and of\n"
-    "                  bisections, and the areas of the red and yellow sets\n"
-    "  --help          show this text\n"
-    "\n"
-    "Exit status: 0 done, 1 the image could not be written or the paving\n"
-    "went past its budget of boxes (an existing file is then left as it was),\n"
-    "2 bad arguments.\n";
+const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
+                     "Paves the plane of joint angles of the two-link arm under a ceiling, as\n"
+                     "Quellor's main window does, and writes the configuration-space image\n"
+                     "(360 x 360, red feasible, blue infeasible, yellow undecided) as a BMP file.\n"
+                     "\n"
+                     "  --ceiling C     height of the ceiling (default 2.3)\n"
+                     "  --precision E   width below which undecided boxes are not bisected\n"
+                     "                  (a positive number; default 0.05)\n"
+                     "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
+                     "  --max-boxes N   give up, with exit status 1, when the paving would\n"
+                     "                  classify more than N boxes (default 10000000, which\n"
+                     "                  keeps memory under about 1 GB)\n"
+                     "  --out FILE      the image file to write (default paving.bmp); - writes\n"
+                     "                  it to the standard output\n"
+                     "  --stats         print the numbers of red, blue and yellow boxes and of\n"
+                     "                  bisections, and the areas of the red and yellow sets\n"
+                     "  --help          show this text\n"
+                     "\n"
+                     "Exit status: 0 done, 1 the image could not be written or the paving\n"
+                     "went past its budget of boxes (an existing file is then left as it was),\n"
+                     "2 bad arguments.\n";
 
 // A progress line is shown once a paving has run this long.
 constexpr std::chrono::seconds kProgressDelay{1};
@@ -164,7 +163,7 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

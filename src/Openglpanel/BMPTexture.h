@@ -13,8 +13,8 @@ struct BMPTexture {
     std::int32_t components = 0;  // 3 (RGB) or 4 (RGBA); glTexImage2D's internal format
     std::int32_t width = 0;
     std::int32_t height = 0;
-    std::uint32_t format = 0;     // GL_RGB or GL_RGBA
-    std::uint32_t type = 0;       // GL_UNSIGNED_BYTE
+    std::uint32_t format = 0;         // GL_RGB or GL_RGBA
+    std::uint32_t type = 0;           // GL_UNSIGNED_BYTE
     unsigned char* pixels = nullptr;  // width * height * components bytes, new[]-allocated
 
     BMPTexture() = default;

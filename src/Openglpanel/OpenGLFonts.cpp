@@ -53,7 +53,7 @@ void CallTextLists(std::uint32_t listBase, std::int32_t first, const char* text,
     glCallLists(static_cast<GLsizei>(n), GL_UNSIGNED_BYTE, text);
 }
 
-} // namespace
+}  // namespace
 
 OpenGLFont3D* TOpenGLPanel::Create3DFont(TFont* font, int first, int count, float deviation, float extrusion,
                                          int format)

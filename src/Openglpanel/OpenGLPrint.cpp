@@ -30,7 +30,10 @@ struct LocalFreeDeleter {
 };
 using LocalBlock = std::unique_ptr<void, LocalFreeDeleter>;
 
-int Margin(int dpi) { return static_cast<int>(static_cast<long double>(dpi) * static_cast<long double>(kMarginInches)); }
+int Margin(int dpi)
+{
+    return static_cast<int>(static_cast<long double>(dpi) * static_cast<long double>(kMarginInches));
+}
 
 // The bitmap format of the display's pixels.
 TPixelFormat DisplayPixelFormat()
@@ -40,23 +43,31 @@ TPixelFormat DisplayPixelFormat()
     if (screen)
         win::ReleaseDC(nullptr, screen);
     switch (bits) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 15: return pf15bit;
-    case 16: return pf16bit;
-    case 24: return pf24bit;
-    case 32: return pf32bit;
-    default: return pfDevice;
+    case 1:
+        return pf1bit;
+    case 4:
+        return pf4bit;
+    case 8:
+        return pf8bit;
+    case 15:
+        return pf15bit;
+    case 16:
+        return pf16bit;
+    case 24:
+        return pf24bit;
+    case 32:
+        return pf32bit;
+    default:
+        return pfDevice;
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace Openglpanel {
 
-PrintPlacement PlacePrint(TOpenGLPrintScale scale, int pixelsPerInch, int dpiX, int dpiY, int pageWidth,
-                          int pageHeight, int bw, int bh)
+PrintPlacement PlacePrint(TOpenGLPrintScale scale, int pixelsPerInch, int dpiX, int dpiY, int pageWidth, int pageHeight,
+                          int bw, int bh)
 {
     PrintPlacement p;
     p.left = Margin(dpiX);
@@ -87,7 +98,7 @@ PrintPlacement PlacePrint(TOpenGLPrintScale scale, int pixelsPerInch, int dpiX, 
     return p;
 }
 
-} // namespace Openglpanel
+}  // namespace Openglpanel
 
 std::unique_ptr<TBitmap> TOpenGLPanel::CapturePanelImage()
 {
@@ -139,8 +150,8 @@ void TOpenGLPanel::PrintOpenGLPanel()
                                             win::DIB_RGB_COLORS, win::SRCCOPY);
         // A page without the image is not printed as if it had it.
         if (rows == 0)
-            throw EPrinter("The panel's image cannot be put on the page (error " +
-                           std::to_string(win::GetLastError()) + ")");
+            throw EPrinter("The panel's image cannot be put on the page (error " + std::to_string(win::GetLastError()) +
+                           ")");
     } catch (...) {
         printer.Abort();
         throw;

@@ -26,9 +26,9 @@ constexpr const char* kDeleteObjectFailed = "DeleteObject: Failed";
 constexpr const char* kReleaseDCFailed = "ReleaseDC: Failed";
 constexpr const char* kPaletteMallocFailure = "ConstructPalette: Malloc failure";
 
-constexpr win::WORD kDescriptorSize = sizeof(win::PIXELFORMATDESCRIPTOR); // 40
+constexpr win::WORD kDescriptorSize = sizeof(win::PIXELFORMATDESCRIPTOR);  // 40
 constexpr win::WORD kDescriptorVersion = 1;
-constexpr win::WORD kDevModeSize = sizeof(win::DEVMODE);                  // 156
+constexpr win::WORD kDevModeSize = sizeof(win::DEVMODE);  // 156
 
 // The initial font of both font properties.
 constexpr const char* kPanelFontFace = "Arial";
@@ -75,7 +75,7 @@ win::BYTE PaletteChannel(std::uint32_t index, win::BYTE bits, win::BYTE shift)
     return static_cast<win::BYTE>(field * 255 / mask);
 }
 
-} // namespace
+}  // namespace
 
 // ---- Font records --------------------------------------------------------------
 
@@ -277,7 +277,7 @@ struct EventEnd {
         win::wglMakeCurrent(nullptr, nullptr);
     }
 };
-} // namespace
+}  // namespace
 
 void TOpenGLPanel::WMCreate(TMessage&)
 {
@@ -399,12 +399,24 @@ void TOpenGLPanel::Dispatch(void* message)
 {
     TMessage& m = *static_cast<TMessage*>(message);
     switch (m.Msg) {
-    case win::WM_CREATE: WMCreate(m); return;
-    case win::WM_DESTROY: WMDestroy(m); return;
-    case win::WM_ERASEBKGND: WMEraseBkgnd(m); return;
-    case win::WM_QUERYNEWPALETTE: WMQueryNewPalette(m); return;
-    case win::WM_PALETTECHANGED: WMPaletteChanged(m); return;
-    default: TCustomPanel::Dispatch(message); return;
+    case win::WM_CREATE:
+        WMCreate(m);
+        return;
+    case win::WM_DESTROY:
+        WMDestroy(m);
+        return;
+    case win::WM_ERASEBKGND:
+        WMEraseBkgnd(m);
+        return;
+    case win::WM_QUERYNEWPALETTE:
+        WMQueryNewPalette(m);
+        return;
+    case win::WM_PALETTECHANGED:
+        WMPaletteChanged(m);
+        return;
+    default:
+        TCustomPanel::Dispatch(message);
+        return;
     }
 }
 
@@ -438,8 +450,7 @@ bool TOpenGLPanel::ConstructPalette(win::PIXELFORMATDESCRIPTOR& pfd)
     // 2^cColorBits entries in a 16-bit count: from 16 bits on the count does
     // not fit and wraps to 0, a description that CreatePalette refuses.
     constexpr unsigned kCountBits = 16;
-    const win::WORD count =
-        pfd.cColorBits >= kCountBits ? 0 : static_cast<win::WORD>(1u << pfd.cColorBits);
+    const win::WORD count = pfd.cColorBits >= kCountBits ? 0 : static_cast<win::WORD>(1u << pfd.cColorBits);
 
     const std::size_t size = sizeof(win::LOGPALETTE) + sizeof(win::PALETTEENTRY) * count;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
@@ -522,7 +533,7 @@ bool TOpenGLPanel::ExtensionListed(const char* list, const char* name)
         const auto length = static_cast<std::size_t>(tokenEnd - p);
         if (length == n && std::memcmp(p, name, n) == 0)
             return true;
-        p = tokenEnd + 1; // past the token and the one space after it
+        p = tokenEnd + 1;  // past the token and the one space after it
     }
     return false;
 }
@@ -572,8 +583,8 @@ PropInfo ByteProp(std::uint8_t (TOpenGLPanel::*get)() const, void (TOpenGLPanel:
 }
 
 const std::vector<std::string> kPFDFlagNames = {
-    "f_PFD_DRAW_TO_WINDOW",      "f_PFD_DRAW_TO_BITMAP", "f_PFD_SUPPORT_GDI",       "f_PFD_SUPPORT_OPENGL",
-    "f_PFD_GENERIC_ACCELERATED", "f_PFD_GENERIC_FORMAT", "f_PFD_NEED_PALETTE",      "f_PFD_NEED_SYSTEM_PALETTE",
+    "f_PFD_DRAW_TO_WINDOW",      "f_PFD_DRAW_TO_BITMAP", "f_PFD_SUPPORT_GDI",        "f_PFD_SUPPORT_OPENGL",
+    "f_PFD_GENERIC_ACCELERATED", "f_PFD_GENERIC_FORMAT", "f_PFD_NEED_PALETTE",       "f_PFD_NEED_SYSTEM_PALETTE",
     "f_PFD_DOUBLEBUFFER",        "f_PFD_STEREO",         "f_PFD_SWAP_LAYER_BUFFERS",
 };
 
@@ -641,8 +652,8 @@ void RegisterPanel()
     RegisterStandardControls();
     ClassRegistry& reg = ClassRegistry::Instance();
 
-    ClassInfo ci{"TOpenGLPanel", "TCustomPanel", [](TComponent* owner) -> TComponent* { return new TOpenGLPanel(owner); },
-                 {}};
+    ClassInfo ci{
+        "TOpenGLPanel", "TCustomPanel", [](TComponent* owner) -> TComponent* { return new TOpenGLPanel(owner); }, {}};
     auto add = [&ci](const char* name, PropInfo info) { ci.properties.emplace_back(name, std::move(info)); };
 
     add("PixelType", EnumProp<TOpenGLPanel, TPFDPixelTypes>(
@@ -652,19 +663,22 @@ void RegisterPanel()
     add("cColorBits", ByteProp(&TOpenGLPanel::cColorBits, &TOpenGLPanel::SetPFDNumColorBits, 32));
     add("cDepthBits", ByteProp(&TOpenGLPanel::cDepthBits, &TOpenGLPanel::SetPFDNumDepthBits, 32));
     add("GLSwapBuffers", PanelEnumProp<TOpenGLSwapBuffers>({"Auto", "Manual"}, &TOpenGLPanel::GLSwapBuffers, Auto));
-    add("PixelsPerInch", IntProp<TOpenGLPanel>(&TOpenGLPanel::PixelsPerInch, &TOpenGLPanel::SetOpenGLPixelsPerInch, 96));
-    add("PrintScale", EnumProp<TOpenGLPanel, TOpenGLPrintScale>(
-                          {"pglNone", "pglPrintToFit", "pglProportional"}, [](TOpenGLPanel* p) { return p->PrintScale(); },
-                          [](TOpenGLPanel* p, TOpenGLPrintScale v) { p->SetOpenGLPrintScale(v); }, pglProportional));
+    add("PixelsPerInch",
+        IntProp<TOpenGLPanel>(&TOpenGLPanel::PixelsPerInch, &TOpenGLPanel::SetOpenGLPixelsPerInch, 96));
+    add("PrintScale",
+        EnumProp<TOpenGLPanel, TOpenGLPrintScale>(
+            {"pglNone", "pglPrintToFit", "pglProportional"}, [](TOpenGLPanel* p) { return p->PrintScale(); },
+            [](TOpenGLPanel* p, TOpenGLPrintScale v) { p->SetOpenGLPrintScale(v); }, pglProportional));
     add("Font3D_Enabled", FieldBoolProp<TOpenGLPanel>(&TOpenGLPanel::Font3D_Enabled, false));
     AddFontProperties(ci, "Font3D_Type", [](TComponent* c) { return Panel(c)->Font3D_Type(); });
     add("Font3D_FirstGylph", FieldIntProp<TOpenGLPanel>(&TOpenGLPanel::Font3D_FirstGylph, 32));
     add("Font3D_NumGylph", FieldIntProp<TOpenGLPanel>(&TOpenGLPanel::Font3D_NumGylph, 96));
     add("Font3D_MaxDeviation", FieldFloatProp<TOpenGLPanel>(&TOpenGLPanel::Font3D_MaxDeviation, 0.0f));
     add("Font3D_Extrustion", FieldFloatProp<TOpenGLPanel>(&TOpenGLPanel::Font3D_Extrustion, 0.0f));
-    add("Font3D_Format", EnumProp<TOpenGLPanel, TFont3DFormat>(
-                             {"f_WGL_FONT_LINES", "f_WGL_FONT_POLYGONS"}, [](TOpenGLPanel* p) { return p->Font3D_Format(); },
-                             [](TOpenGLPanel* p, TFont3DFormat v) { p->SetFont3DFormat(v); }, f_WGL_FONT_POLYGONS));
+    add("Font3D_Format",
+        EnumProp<TOpenGLPanel, TFont3DFormat>(
+            {"f_WGL_FONT_LINES", "f_WGL_FONT_POLYGONS"}, [](TOpenGLPanel* p) { return p->Font3D_Format(); },
+            [](TOpenGLPanel* p, TFont3DFormat v) { p->SetFont3DFormat(v); }, f_WGL_FONT_POLYGONS));
     add("Font2D_Enabled", FieldBoolProp<TOpenGLPanel>(&TOpenGLPanel::Font2D_Enabled, false));
     AddFontProperties(ci, "Font2D_Type", [](TComponent* c) { return Panel(c)->Font2D_Type(); });
     add("Font2D_FirstGylph", FieldIntProp<TOpenGLPanel>(&TOpenGLPanel::Font2D_FirstGylph, 32));
@@ -676,8 +690,8 @@ void RegisterPanel()
 
     // Republished from the base panel. Those our controls publish already are
     // taken over unchanged; the others are the panel's own fields.
-    add("Alignment", PanelEnumProp<TAlignment>({"taLeftJustify", "taRightJustify", "taCenter"},
-                                               &TOpenGLPanel::Alignment, taCenter));
+    add("Alignment",
+        PanelEnumProp<TAlignment>({"taLeftJustify", "taRightJustify", "taCenter"}, &TOpenGLPanel::Alignment, taCenter));
     add("Align", PanelEnumProp<TAlign>({"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient"},
                                        &TOpenGLPanel::Align, alNone));
     add("DragCursor", FieldIntProp<TOpenGLPanel>(&TOpenGLPanel::DragCursor, crDrag));
@@ -700,7 +714,7 @@ void RegisterPanel()
     reg.Register(std::move(ci));
 }
 
-} // namespace
+}  // namespace
 
 namespace Openglpanel {
 
@@ -710,4 +724,4 @@ void Register()
     std::call_once(once, RegisterPanel);
 }
 
-} // namespace Openglpanel
+}  // namespace Openglpanel

@@ -96,7 +96,7 @@ struct OpenGLFont3D {
     std::int32_t numGlyphs = 0;
     std::uint32_t listBase = 0;
     float extrusion = 0;
-    win::GLYPHMETRICSFLOAT* glyphMetrics = nullptr; // numGlyphs entries, new[]-allocated, owned
+    win::GLYPHMETRICSFLOAT* glyphMetrics = nullptr;  // numGlyphs entries, new[]-allocated, owned
 
     OpenGLFont3D() = default;
     ~OpenGLFont3D();
@@ -127,9 +127,9 @@ using TCursor = int;
 constexpr TCursor crDrag = -12;
 
 class TDragObject;
-using TDragDropEvent = TEvent<TObject*, TObject*, int, int>;                    // Sender, Source, X, Y
-using TDragOverEvent = TEvent<TObject*, TObject*, int, int, TDragState, bool&>; // ..., State, Accept
-using TEndDragEvent = TEvent<TObject*, TObject*, int, int>;                     // Sender, Target, X, Y
+using TDragDropEvent = TEvent<TObject*, TObject*, int, int>;                     // Sender, Source, X, Y
+using TDragOverEvent = TEvent<TObject*, TObject*, int, int, TDragState, bool&>;  // ..., State, Accept
+using TEndDragEvent = TEvent<TObject*, TObject*, int, int>;                      // Sender, Target, X, Y
 using TStartDragEvent = TEvent<TObject*, TDragObject*&>;
 
 // ---- The panel ---------------------------------------------------------------
@@ -194,7 +194,7 @@ public:
     TCursor DragCursor = crDrag;
     TDragMode DragMode = dmManual;
     bool ParentShowHint = true;
-    TComponent* PopupMenu = nullptr; // a component of the same form, by name
+    TComponent* PopupMenu = nullptr;  // a component of the same form, by name
     bool ShowHint = false;
     TDragDropEvent OnDragDrop;
     TDragOverEvent OnDragOver;
@@ -333,6 +333,6 @@ struct PrintPlacement {
     int width = 0;
     int height = 0;
 };
-PrintPlacement PlacePrint(TOpenGLPrintScale scale, int pixelsPerInch, int dpiX, int dpiY, int pageWidth,
-                          int pageHeight, int bw, int bh);
-} // namespace Openglpanel
+PrintPlacement PlacePrint(TOpenGLPrintScale scale, int pixelsPerInch, int dpiX, int dpiY, int pageWidth, int pageHeight,
+                          int bw, int bh);
+}  // namespace Openglpanel

@@ -58,7 +58,7 @@ void Link(const Vertex (&vertices)[4], bool feasible)
     glEnd();
 }
 
-} // namespace
+}  // namespace
 
 void TForm1::OpenGLPanel1Init(TObject* /*Sender*/)
 {
@@ -77,7 +77,8 @@ void TForm1::OpenGLPanel1Init(TObject* /*Sender*/)
     std::unique_ptr<BMPTexture> texture(OpenGLPanel1->LoadBMPTexture("red.bmp", true));
     if (texture) {
         if (texture->components == 4) {
-            const std::size_t count = static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height);
+            const std::size_t count =
+                static_cast<std::size_t>(texture->width) * static_cast<std::size_t>(texture->height);
             for (std::size_t i = 0; i < count; ++i)
                 texture->pixels[4 * i + 3] = kTextureAlpha;
         }

@@ -16,7 +16,7 @@ constexpr int kImageCentre = 180;
 constexpr char kDegreeSign = '\xB0';
 
 AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
-} // namespace
+}  // namespace
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 {
@@ -36,11 +36,17 @@ TForm1::~TForm1()
 FieldTable TForm1::Fields()
 {
     return {
-        {"OpenGLPanel1", Field(OpenGLPanel1)}, {"Image1", Field(Image1)},           {"Label1", Field(Label1)},
-        {"Button1", Field(Button1)},         {"Label2", Field(Label2)},
-        {"Label3", Field(Label3)},           {"SpeedButton1", Field(SpeedButton1)},
-        {"SpeedButton2", Field(SpeedButton2)}, {"Label4", Field(Label4)},
-        {"Label5", Field(Label5)},           {"Label7", Field(Label7)},
+        {"OpenGLPanel1", Field(OpenGLPanel1)},
+        {"Image1", Field(Image1)},
+        {"Label1", Field(Label1)},
+        {"Button1", Field(Button1)},
+        {"Label2", Field(Label2)},
+        {"Label3", Field(Label3)},
+        {"SpeedButton1", Field(SpeedButton1)},
+        {"SpeedButton2", Field(SpeedButton2)},
+        {"Label4", Field(Label4)},
+        {"Label5", Field(Label5)},
+        {"Label7", Field(Label7)},
     };
 }
 

@@ -9,7 +9,6 @@
 #include "box.h"
 #include "interval.h"
 
-
 class TForm1 : public TForm {
 public:
     TOpenGLPanel* OpenGLPanel1 = nullptr;
@@ -24,10 +23,10 @@ public:
     TLabel* Label5 = nullptr;
     TLabel* Label7 = nullptr;
 
-    double alpha = 0.0;   // first joint angle, degrees
-    double beta = 0.0;    // second joint angle from the first link, degrees
-    double ceiling = 0.0; // height of the ceiling, in the arm's length unit
-    tribool feasible;     // verdict for (alpha, beta) under ceiling
+    double alpha = 0.0;    // first joint angle, degrees
+    double beta = 0.0;     // second joint angle from the first link, degrees
+    double ceiling = 0.0;  // height of the ceiling, in the arm's length unit
+    tribool feasible;      // verdict for (alpha, beta) under ceiling
 
     // Hands the robot test its ceiling (this window's `ceiling` field) and
     // takes it back on destruction.

@@ -3,20 +3,18 @@
 
 #include <memory>
 
-box::box(std::int32_t n, bool proper_init)
-    : marks(nullptr), comp(nullptr), empty(false), dim(n), spare(0)
+box::box(std::int32_t n, bool proper_init) : marks(nullptr), comp(nullptr), empty(false), dim(n), spare(0)
 {
     // Allocate both arrays before taking ownership, so that a failing second
     // allocation does not leak the first.
     std::unique_ptr<interval[]> components(new interval[static_cast<std::size_t>(n)]);
     for (std::int32_t i = 0; i < n; ++i)
         components[static_cast<std::size_t>(i)].proper = proper_init;
-    marks = new tribool[mark_count]; // default: indeterminate
+    marks = new tribool[mark_count];  // default: indeterminate
     comp = components.release();
 }
 
-box::box(const box& src)
-    : marks(nullptr), comp(nullptr), empty(src.empty), dim(src.dim), spare(0)
+box::box(const box& src) : marks(nullptr), comp(nullptr), empty(src.empty), dim(src.dim), spare(0)
 {
     std::unique_ptr<interval[]> components(new interval[static_cast<std::size_t>(src.dim)]);
     for (std::int32_t i = 0; i < src.dim; ++i)
@@ -31,7 +29,7 @@ box::box(const box& src)
 void box::operator=(const box& src)
 {
     if (&src == this)
-        return; // copying a box onto itself changes nothing
+        return;  // copying a box onto itself changes nothing
     if (dim != src.dim) {
         interval* fresh = new interval[static_cast<std::size_t>(src.dim)];
         delete[] comp;
@@ -65,10 +63,7 @@ int widest(const box& b)
     return choice;
 }
 
-double max_width(const box& b)
-{
-    return width(b[widest(b)]);
-}
+double max_width(const box& b) { return width(b[widest(b)]); }
 
 void bisect_at(const box& src, box& first, box& second, int k)
 {
@@ -79,7 +74,4 @@ void bisect_at(const box& src, box& first, box& second, int k)
     set_inf(second[k], m);
 }
 
-void bisect(const box& src, box& first, box& second)
-{
-    bisect_at(src, first, second, widest(src));
-}
+void bisect(const box& src, box& first, box& second) { bisect_at(src, first, second, widest(src)); }

@@ -13,11 +13,11 @@
 struct box {
     static constexpr int mark_count = 4;
 
-    tribool* marks;     // owned array of 4 slots; indeterminate at construction
-    interval* comp;     // owned array of `dim` components; component i is comp[i - 1]
-    bool empty;         // set: the empty set; carried by copies and assignment
-    std::int32_t dim;   // number of components
-    std::int32_t spare; // 0 at construction; never transferred by copy or assignment
+    tribool* marks;      // owned array of 4 slots; indeterminate at construction
+    interval* comp;      // owned array of `dim` components; component i is comp[i - 1]
+    bool empty;          // set: the empty set; carried by copies and assignment
+    std::int32_t dim;    // number of components
+    std::int32_t spare;  // 0 at construction; never transferred by copy or assignment
 
     // `dim` default components, each with `proper` set to `proper_init`;
     // four indeterminate marks; `empty` clear; `spare` 0.

@@ -13,7 +13,7 @@ namespace {
 constexpr double int32_lowest = -2147483648.0;
 constexpr double int32_highest = 2147483647.0;
 
-} // namespace
+}  // namespace
 
 // The reduction converts k = floor(inf(x) / p) to a 32-bit signed integer
 // before multiplying it back by p. That conversion is only defined while k

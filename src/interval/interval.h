@@ -15,10 +15,10 @@
 #include <cstdint>
 
 struct interval {
-    double lo;   // lower bound; for a point, the point's value
-    double hi;   // upper bound; meaningful only while `proper` is set
-    bool proper; // set: two bounds lo < hi (not re-checked by set_inf/set_sup)
-    bool empty;  // set: the empty set; carried by copies, never set here
+    double lo;    // lower bound; for a point, the point's value
+    double hi;    // upper bound; meaningful only while `proper` is set
+    bool proper;  // set: two bounds lo < hi (not re-checked by set_inf/set_sup)
+    bool empty;   // set: the empty set; carried by copies, never set here
 
     // Placeholder upper bound of a point made by the default or point constructor.
     static constexpr double point_hi = -999.0;
@@ -32,16 +32,13 @@ struct interval {
 
     // The interval between a and b in either order; proper exactly when they
     // differ (a NaN bound makes a point whose lo is a and hi is b).
-    constexpr interval(double a, double b)
-        : lo(a > b ? b : a), hi(a > b ? a : b), proper(a < b || a > b), empty(false)
-    {
-    }
+    constexpr interval(double a, double b) : lo(a > b ? b : a), hi(a > b ? a : b), proper(a < b || a > b), empty(false)
+    {}
 
     // Copies all four fields, then clears `proper` unless lo < hi or lo > hi.
     constexpr interval(const interval& x)
         : lo(x.lo), hi(x.hi), proper(x.proper && (x.lo < x.hi || x.lo > x.hi)), empty(x.empty)
-    {
-    }
+    {}
 
     // Copies all four fields as they are, without normalisation.
     constexpr interval& operator=(const interval& x) = default;
@@ -81,7 +78,7 @@ inline constexpr double three_half_pi = half_pi * 3.0;
 inline constexpr double five_half_pi = half_pi * 5.0;
 inline constexpr double seven_half_pi = half_pi * 7.0;
 inline constexpr double two_pi = half_pi * 4.0;
-} // namespace interval_sine
+}  // namespace interval_sine
 
 // ---- Accessors ------------------------------------------------------------
 
@@ -90,15 +87,9 @@ inline double inf(const interval& x) { return x.lo; }
 // Upper bound: hi when proper, else the point's value.
 inline double sup(const interval& x) { return x.proper ? x.hi : x.lo; }
 // (lo + hi) * 0.5 when proper, else the point's value.
-inline double mid(const interval& x)
-{
-    return x.proper ? (x.lo + x.hi) * 0.5 : x.lo;
-}
+inline double mid(const interval& x) { return x.proper ? (x.lo + x.hi) * 0.5 : x.lo; }
 // sup(x) - inf(x); 0 for a point.
-inline double width(const interval& x)
-{
-    return sup(x) - inf(x);
-}
+inline double width(const interval& x) { return sup(x) - inf(x); }
 // lo := v, always.
 inline void set_inf(interval& x, double v) { x.lo = v; }
 // hi := v when proper; a point is left unchanged.
@@ -160,10 +151,7 @@ inline bool disjoint(const interval& a, const interval& b)
     return inf(b) > sup(a) || inf(a) > sup(b);
 }
 // `a` lies within `b`, endpoints included; empty flags not tested.
-inline bool subset(const interval& a, const interval& b)
-{
-    return inf(a) >= inf(b) && sup(b) >= sup(a);
-}
+inline bool subset(const interval& a, const interval& b) { return inf(a) >= inf(b) && sup(b) >= sup(a); }
 // false when disjoint, true when a is a subset of b, indeterminate otherwise.
 inline tribool inside(const interval& a, const interval& b)
 {
@@ -196,10 +184,7 @@ namespace interval_detail {
 
 // "The result is a copy of v": copy construction, so equal bounds lose
 // `proper`.
-inline interval copy_of(const interval& v)
-{
-    return interval(v);
-}
+inline interval copy_of(const interval& v) { return interval(v); }
 
 // Sign classes of a product operand, tested in this order.
 enum class sign_class { non_negative, straddling, non_positive };
@@ -213,7 +198,7 @@ inline sign_class classify(double lower, double upper)
     return sign_class::non_positive;
 }
 
-} // namespace interval_detail
+}  // namespace interval_detail
 
 inline interval operator+(const interval& a, const interval& b)
 {
@@ -274,8 +259,8 @@ inline interval operator*(const interval& a, const interval& b)
             return interval(U1 * L2, L1 * L2);
         const double l1u2 = L1 * U2, u1l2 = U1 * L2;
         const double l1l2 = L1 * L2, u1u2 = U1 * U2;
-        const double lower = l1u2 < u1l2 ? l1u2 : u1l2; // a tie takes U1*L2
-        const double upper = l1l2 > u1u2 ? l1l2 : u1u2; // a tie takes U1*U2
+        const double lower = l1u2 < u1l2 ? l1u2 : u1l2;  // a tie takes U1*L2
+        const double upper = l1l2 > u1u2 ? l1l2 : u1u2;  // a tie takes U1*U2
         return interval(lower, upper);
     }
     if (cb == sign_class::non_negative)

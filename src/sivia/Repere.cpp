@@ -26,7 +26,7 @@ int TruncateCorner(double v)
         return std::numeric_limits<int>::max();
     if (v <= lowest - 1.0)
         return std::numeric_limits<int>::min();
-    return 0; // NaN
+    return 0;  // NaN
 }
 
 // The four single-precision coefficients of the mapping.
@@ -47,10 +47,7 @@ Coefficients ComputeCoefficients(const repere& frame, int W, int H)
     return k;
 }
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The coefficients depend only on the image size and the bounds of the two
 // ranges. The paver paints thousands of boxes through one frame, so the last
@@ -81,12 +78,9 @@ const Coefficients& CoefficientsFor(const repere& frame, int W, int H)
     return memo.k;
 }
 
-} // namespace
+}  // namespace
 
-repere::repere(TImage* im, double x1, double x2, double y1, double y2)
-    : yRange(y1, y2), xRange(x1, x2), image(im)
-{
-}
+repere::repere(TImage* im, double x1, double x2, double y1, double y2) : yRange(y1, y2), xRange(x1, x2), image(im) {}
 
 RepereCorners RepereMap(const repere& frame, const box& b, int W, int H)
 {

@@ -12,9 +12,9 @@
 
 class repere {
 public:
-    interval yRange; // world values from the bottom edge (inf) to the top edge (sup)
-    interval xRange; // world values from the left edge (inf) to the right edge (sup)
-    TImage* image;   // painted on; not owned
+    interval yRange;  // world values from the bottom edge (inf) to the top edge (sup)
+    interval xRange;  // world values from the left edge (inf) to the right edge (sup)
+    TImage* image;    // painted on; not owned
 
     // Default ranges and no image; must be assigned a constructed frame
     // before it paints. Constant-initialised where it has static storage.

@@ -60,7 +60,7 @@ public:
     }
 
 private:
-    static constexpr int kSlotBits = 10; // 1024 slots, 16 KiB
+    static constexpr int kSlotBits = 10;  // 1024 slots, 16 KiB
     static constexpr std::uint64_t kHashMultiplier = 0x9E3779B97F4A7C15ull;
     struct Slot {
         std::uint64_t bits;
@@ -152,10 +152,7 @@ tribool Verdict(const box& b, FirstLinkMemo& memo, ScalarSine& scalar_sin)
     return tri_and(tri_and(verdict1, verdict2), verdict3);
 }
 
-tribool Verdict(const box& b, PavingCaches& caches)
-{
-    return Verdict(b, caches.firstLink, caches.sine);
-}
+tribool Verdict(const box& b, PavingCaches& caches) { return Verdict(b, caches.firstLink, caches.sine); }
 
 tribool Verdict(const box& b)
 {
@@ -166,12 +163,12 @@ tribool Verdict(const box& b)
 
 // What a paint of the paver does.
 struct PaintSink {
-    bool draw = false;                 // paint through pavingFrame
-    SiviaStats* stats = nullptr;       // counts and areas
-    SiviaObserver* observer = nullptr; // told of each paint
-    const PavingControl* control = nullptr; // budget and progress; none when null
-    double precision = 0.0;                 // for the budget's report
-    mutable long long classified = 0;       // boxes classified so far
+    bool draw = false;                       // paint through pavingFrame
+    SiviaStats* stats = nullptr;             // counts and areas
+    SiviaObserver* observer = nullptr;       // told of each paint
+    const PavingControl* control = nullptr;  // budget and progress; none when null
+    double precision = 0.0;                  // for the budget's report
+    mutable long long classified = 0;        // boxes classified so far
 
     // Called before each box is classified, with the number of bisections
     // that made it: keeps the paving within its budget.
@@ -311,12 +308,12 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
     box secondHalf(initial);  // the second half of the box at the front, until its turn
     box first(initial);       // halves of a bisection of the current box
     box second(initial);
-    box parent(initial);      // a bisected box taken from the queue
+    box parent(initial);  // a bisected box taken from the queue
     PavingCaches caches;
-    std::vector<StoredInterval> level; // bisected boxes whose halves are at the front
-    std::vector<StoredInterval> next;  // bisected boxes whose halves are at the back
+    std::vector<StoredInterval> level;  // bisected boxes whose halves are at the front
+    std::vector<StoredInterval> next;   // bisected boxes whose halves are at the back
 
-    std::size_t depth = 0; // bisections that made the boxes of `level`'s halves
+    std::size_t depth = 0;  // bisections that made the boxes of `level`'s halves
 
     // Classifies the current box: paints it, or bisects it, paints both
     // halves and queues them (as their source).
@@ -335,7 +332,7 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
         sink.Paint(second, srHalf);
     };
 
-    classify(); // the initial box, alone at level 0
+    classify();  // the initial box, alone at level 0
     while (!next.empty()) {
         ++depth;
         level.swap(next);
@@ -358,7 +355,7 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
 // whole call so that a bisection reuses the arrays of the previous one.
 class HalfPool {
 public:
-    PavingCaches caches; // shared by the whole recursion
+    PavingCaches caches;  // shared by the whole recursion
 
     box& At(std::size_t index, const box& like)
     {
@@ -407,7 +404,7 @@ void Pave(const box& X, int mode, double precision, const PaintSink& sink)
     if (mode == kSiviaRecursive) {
         PaveRecursive(X, precision, sink);
     } else if (mode == kSiviaQueue) {
-        const box copy(X); // the queue variant works on its own copy
+        const box copy(X);  // the queue variant works on its own copy
         PaveQueue(copy, precision, sink);
     }
 }
@@ -420,35 +417,29 @@ std::string TooFineMessage(double precision, long long maxBoxes)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 PavingTooFine::PavingTooFine(double precision, long long maxBoxes)
     : std::runtime_error(TooFineMessage(precision, maxBoxes)), precision_(precision), maxBoxes_(maxBoxes)
-{
-}
+{}
 
-void SetCeilingSource(const double* ceiling)
-{
-    ceilingSource = ceiling ? ceiling : &ownCeiling;
-}
+void SetCeilingSource(const double* ceiling) { ceilingSource = ceiling ? ceiling : &ownCeiling; }
 
-const double* CeilingSource()
-{
-    return ceilingSource;
-}
+const double* CeilingSource() { return ceilingSource; }
 
-tribool RobotTest(box& b)
-{
-    return Verdict(b);
-}
+tribool RobotTest(box& b) { return Verdict(b); }
 
 SiviaColours SiviaRowColours(SiviaRow row)
 {
     switch (row) {
-    case srFeasible: return {clRed, clPurple};
-    case srInfeasible: return {clBlue, clOlive};
-    case srUndecided: return {clYellow, clPurple};
-    case srHalf: break;
+    case srFeasible:
+        return {clRed, clPurple};
+    case srInfeasible:
+        return {clBlue, clOlive};
+    case srUndecided:
+        return {clYellow, clPurple};
+    case srHalf:
+        break;
     }
     return {clWhite, clOlive};
 }

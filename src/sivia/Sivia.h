@@ -55,10 +55,10 @@ constexpr double kPavingPrecision = 0.05;
 
 // The rows of the paver's colour table.
 enum SiviaRow {
-    srFeasible,   // verdict true: clRed brush, clPurple pen
-    srInfeasible, // verdict false: clBlue brush, clOlive pen
-    srUndecided,  // indeterminate and narrow: clYellow brush, clPurple pen
-    srHalf,       // half just produced by a bisection: clWhite brush, clOlive pen
+    srFeasible,    // verdict true: clRed brush, clPurple pen
+    srInfeasible,  // verdict false: clBlue brush, clOlive pen
+    srUndecided,   // indeterminate and narrow: clYellow brush, clPurple pen
+    srHalf,        // half just produced by a bisection: clWhite brush, clOlive pen
 };
 struct SiviaColours {
     TColor brush;
@@ -114,7 +114,7 @@ constexpr long long kDefaultMaxBoxes = 10'000'000;
 // Boxes between two calls of PavingControl::progress.
 constexpr long long kProgressInterval = 1 << 16;
 struct PavingControl {
-    long long maxBoxes = kDefaultMaxBoxes; // at least 1
+    long long maxBoxes = kDefaultMaxBoxes;  // at least 1
     // Called every kProgressInterval boxes with the number classified so far
     // and the number of bisections that made the current box; may be empty.
     std::function<void(long long boxes, int depth)> progress;

@@ -55,7 +55,7 @@ TEST(FormDefinition, ErrorsNameTheLine)
 {
     struct Case {
         const char* labelBody;
-        const char* message; // part of the error text
+        const char* message;  // part of the error text
     };
     const Case cases[] = {
         {"    Colour = clRed\n", "line 4: Caption1.Colour: unknown property Colour"},
@@ -107,4 +107,4 @@ TEST(FormDefinition, WritesWhatDiffersFromStoredDefaults)
     EXPECT_FALSE(again.Caption1->Visible());
 }
 
-} // namespace
+}  // namespace

@@ -224,7 +224,8 @@ TEST_F(MainWindow, UpdatePaintsTheBreadthFirstPaving)
     const Step steps[] = {
         {"at creation", [] {}},
         {"after lowering", [] { Form1->SpeedButton1->Click(); }},
-        {"after raising twice", [] {
+        {"after raising twice",
+         [] {
              Form1->SpeedButton2->Click();
              Form1->SpeedButton2->Click();
          }},
@@ -259,4 +260,4 @@ TEST(MainWindowCreation, FormIsReachableWhileItIsCreated)
     EXPECT_NE(CeilingSource(), handed);
 }
 
-} // namespace
+}  // namespace

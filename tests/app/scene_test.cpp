@@ -77,14 +77,31 @@ TEST_F(Scene, LinksFollowTheConfigurationAndTheVerdict)
         } probes[4];
     };
     const Case cases[] = {
-        {"start: along the x axis, blue while undecided", 0, 0, 2.3, tribool(),
-         {{1.0, 0}, {2.75, 0}, {0, 1.0}, {0, 2.45}},
+        {
+            "start: along the x axis, blue while undecided",
+            0,
+            0,
+            2.3,
+            tribool(),
+            {{1.0, 0}, {2.75, 0}, {0, 1.0}, {0, 2.45}},
         },
-        {"upright under 2.3: the strip stays over the second link", 90, 0, 2.3, tribool(false),
+        {"upright under 2.3: the strip stays over the second link",
+         90,
+         0,
+         2.3,
+         tribool(false),
          {{0, 1.0}, {0, 2.45}, {0, 3.0}, {0.2, -0.1}}},
-        {"elbow at (0, 2), second link level below the strip", 90, -90, 2.3, tribool(true),
+        {"elbow at (0, 2), second link level below the strip",
+         90,
+         -90,
+         2.3,
+         tribool(true),
          {{0, 1.0}, {0.75, 2.0}, {0, 2.45}, {1.0, 1.0}}},
-        {"ceiling at -0.1: the strip covers the shoulder", 0, 0, -0.10000000000000009, tribool(false),
+        {"ceiling at -0.1: the strip covers the shoulder",
+         0,
+         0,
+         -0.10000000000000009,
+         tribool(false),
          {{0.3, 0}, {0.3, -0.07}, {3.4, 0}, {0.3, -0.15}}},
     };
     const std::uint32_t expected[][4] = {
@@ -128,24 +145,24 @@ TEST_F(Scene, MouseOverTheImageRedrawsTheArm)
 TEST_F(Scene, HandlersRepaintThePanelAtOnce)
 {
     ReadBack();
-    ASSERT_EQ(At(0, 2.45), kGrey); // the strip under the first ceiling, 2.3
+    ASSERT_EQ(At(0, 2.45), kGrey);  // the strip under the first ceiling, 2.3
     ASSERT_EQ(At(0, 1.0), kWhite);
 
-    Form1->Image1->MouseMove({}, 270, 270); // alpha 90, beta -90: feasible
+    Form1->Image1->MouseMove({}, 270, 270);  // alpha 90, beta -90: feasible
     ReadBack();
     EXPECT_EQ(At(0, 1.0), kRed) << "the mouse move did not repaint";
 
-    Form1->SpeedButton2->Click(); // the update runs at ceiling 2.5
+    Form1->SpeedButton2->Click();  // the update runs at ceiling 2.5
     ReadBack();
     EXPECT_EQ(At(-3.0, 2.4), kWhite) << "the raising button's update did not repaint";
     EXPECT_EQ(At(-3.0, 2.65), kGrey);
 
-    Form1->SpeedButton1->Click(); // back to 2.3
+    Form1->SpeedButton1->Click();  // back to 2.3
     ReadBack();
     EXPECT_EQ(At(-3.0, 2.4), kGrey) << "the lowering button's update did not repaint";
 
     Form1->ceiling = 1.9;
-    Form1->Button1Click(Form1->Button1); // the update alone
+    Form1->Button1Click(Form1->Button1);  // the update alone
     ReadBack();
     EXPECT_EQ(At(-3.0, 2.0), kGrey) << "the update did not repaint";
     EXPECT_EQ(At(-3.0, 2.3), kWhite);
@@ -178,15 +195,16 @@ TEST_F(Scene, HeightZeroGivesTheWidthAsAspectRatio)
 // A 2 x 2 BMP of one colour, 24 bits per pixel.
 void WriteBmp(const std::filesystem::path& path, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
-    std::vector<std::uint8_t> f = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                   0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> f = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0,  0,
+                                   2,   0,   0,  0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 16, 0,
+                                   0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0,  0};
     for (int row = 0; row < 2; ++row) {
         for (int col = 0; col < 2; ++col)
             f.insert(f.end(), {b, g, r});
         f.insert(f.end(), {0, 0});
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
 }
 
 TEST(SceneTexture, RedBmpTintsEveryShape)
@@ -222,11 +240,11 @@ TEST(SceneTexture, RedBmpTintsEveryShape)
     };
     const std::uint32_t background = px[5 * static_cast<std::size_t>(w) + 5];
     const std::uint32_t link = px[static_cast<std::size_t>(h / 2) * w + w / 2 + 40];
-    EXPECT_TRUE(near(background, 255, 255, 255)) << std::hex << background; // the clear colour is not textured
+    EXPECT_TRUE(near(background, 255, 255, 255)) << std::hex << background;  // the clear colour is not textured
     const double a = 0.25 * 128.0 / 255.0;
     const int green = static_cast<int>(std::lround(255 * 0.25 * a));
     const int blue = static_cast<int>(std::lround(255 * (1 - a)));
-    EXPECT_TRUE(near(link, 0, green, blue)) << std::hex << link; // the blue link, tinted
+    EXPECT_TRUE(near(link, 0, green, blue)) << std::hex << link;  // the blue link, tinted
 }
 
-} // namespace
+}  // namespace

@@ -56,7 +56,8 @@ TEST(Window, AnExceptionFromAHandlerIsShownAndTheWindowStays)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X display";
     std::vector<std::string> shown;
-    MessageBoxHook previous = SetMessageBoxHook([&](const AnsiString& text, const AnsiString&) { shown.push_back(text); });
+    MessageBoxHook previous =
+        SetMessageBoxHook([&](const AnsiString& text, const AnsiString&) { shown.push_back(text); });
     {
         TClickForm form(nullptr);
         form.Load("Throwing");
@@ -204,4 +205,4 @@ TEST(Window, AFormShowsTheApplicationsIconOpaque)
     Application->IconResource = previous;
 }
 
-} // namespace
+}  // namespace

@@ -71,9 +71,8 @@ std::vector<std::uint8_t> TwoByTwo(bool topDown = false)
     s.width = 2;
     s.height = topDown ? -2 : 2;
     s.bpp = 24;
-    s.pixelData = PackRows(2, 2, 24, topDown, [](int x, int y) {
-        return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kWhite);
-    });
+    s.pixelData = PackRows(2, 2, 24, topDown,
+                           [](int x, int y) { return y == 0 ? (x == 0 ? kRed : kGreen) : (x == 0 ? kBlue : kWhite); });
     return Build(s);
 }
 
@@ -135,7 +134,7 @@ TEST_F(BMPTextureTest, ThreeWideRgbRowsHaveNineBytesAndNoPadding)
     ASSERT_TRUE(t);
     EXPECT_EQ(t->width, 3);
     EXPECT_EQ(t->height, 2);
-    EXPECT_EQ(Bytes(*t), (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 255, 0, 0,  // row 0: bottom
+    EXPECT_EQ(Bytes(*t), (std::vector<unsigned char>{255, 255, 255, 0, 0, 0, 255, 0, 0,   // row 0: bottom
                                                      255, 0, 0, 0, 255, 0, 0, 0, 255}));  // row 1 starts at 9
 }
 
@@ -150,7 +149,8 @@ TEST_F(BMPTextureTest, IndexedFileIsExpandedThroughItsColourTable)
     s.pixelData = {0x01, 0x00, 0x00, 0x00};  // indices 0, 1, 0
     TexturePtr t(LoadBMPTextureFile(Write("pal.bmp", Build(s)), true));
     ASSERT_TRUE(t);
-    EXPECT_EQ(Bytes(*t), (std::vector<unsigned char>{0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255, 0x10, 0x20, 0x30, 255}));
+    EXPECT_EQ(Bytes(*t),
+              (std::vector<unsigned char>{0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255, 0x10, 0x20, 0x30, 255}));
 }
 
 TEST_F(BMPTextureTest, MissingFileGivesNull)

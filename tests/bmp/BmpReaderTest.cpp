@@ -50,8 +50,8 @@ std::uint32_t IndexAt(int x, int y, std::uint32_t n) { return static_cast<std::u
         for (int x = 0; x < w; ++x)
             if (s.pixels[static_cast<std::size_t>(y) * w + x] != expected(x, y))
                 return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is " << std::hex << s.pixels[static_cast<std::size_t>(y) * w + x]
-                       << ", expected " << expected(x, y);
+                       << "pixel (" << x << ", " << y << ") is " << std::hex
+                       << s.pixels[static_cast<std::size_t>(y) * w + x] << ", expected " << expected(x, y);
     return ::testing::AssertionSuccess();
 }
 
@@ -101,16 +101,17 @@ TEST_P(IndexedDepths, DecodeEveryPixelThroughTheColourTable)
     EXPECT_TRUE(DecodesTo(Build(s), c.width, h, [n](int x, int y) { return PaletteEntry(IndexAt(x, y, n)); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bmp, IndexedDepths,
-    ::testing::Values(IndexedCase{1, 13, 40, false}, IndexedCase{1, 13, 40, true}, IndexedCase{1, 32, 40, false},
-                      IndexedCase{1, 13, 12, false}, IndexedCase{4, 5, 40, false}, IndexedCase{4, 5, 40, true},
-                      IndexedCase{4, 8, 124, false}, IndexedCase{4, 5, 12, false}, IndexedCase{8, 7, 40, false},
-                      IndexedCase{8, 7, 40, true}, IndexedCase{8, 7, 108, true}, IndexedCase{8, 4, 12, false}),
-    [](const ::testing::TestParamInfo<IndexedCase>& i) {
-        return std::to_string(i.param.bpp) + "bpp_w" + std::to_string(i.param.width) + "_hdr" +
-               std::to_string(i.param.headerSize) + (i.param.topDown ? "_topdown" : "_bottomup");
-    });
+INSTANTIATE_TEST_SUITE_P(Bmp, IndexedDepths,
+                         ::testing::Values(IndexedCase{1, 13, 40, false}, IndexedCase{1, 13, 40, true},
+                                           IndexedCase{1, 32, 40, false}, IndexedCase{1, 13, 12, false},
+                                           IndexedCase{4, 5, 40, false}, IndexedCase{4, 5, 40, true},
+                                           IndexedCase{4, 8, 124, false}, IndexedCase{4, 5, 12, false},
+                                           IndexedCase{8, 7, 40, false}, IndexedCase{8, 7, 40, true},
+                                           IndexedCase{8, 7, 108, true}, IndexedCase{8, 4, 12, false}),
+                         [](const ::testing::TestParamInfo<IndexedCase>& i) {
+                             return std::to_string(i.param.bpp) + "bpp_w" + std::to_string(i.param.width) + "_hdr" +
+                                    std::to_string(i.param.headerSize) + (i.param.topDown ? "_topdown" : "_bottomup");
+                         });
 
 TEST(BmpReader, IndexBeyondASmallColourTableIsBlack)
 {
@@ -237,7 +238,9 @@ TEST_P(BitFieldCases, DecodeThroughTheMasks)
     const FieldsCase c = GetParam();
     const int w = 5, h = 3;
     const std::uint32_t limit = c.bpp == 16 ? 0xFFFFu : 0xFFFFFFFFu;
-    auto raw = [&](int x, int y) { return (static_cast<std::uint32_t>(x * 2654435761u) ^ (y * 40503u + 0x9E37u)) & limit; };
+    auto raw = [&](int x, int y) {
+        return (static_cast<std::uint32_t>(x * 2654435761u) ^ (y * 40503u + 0x9E37u)) & limit;
+    };
     BmpSpec s;
     s.headerSize = c.headerSize;
     s.compression = c.compression;
@@ -255,21 +258,20 @@ TEST_P(BitFieldCases, DecodeThroughTheMasks)
 
 INSTANTIATE_TEST_SUITE_P(
     Bmp, BitFieldCases,
-    ::testing::Values(
-        FieldsCase{"rgb565", 40, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, false},
-        FieldsCase{"rgb565_topdown", 40, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, true},
-        FieldsCase{"rgb555", 40, 3, 16, {0x7C00, 0x03E0, 0x001F, 0}, false},
-        FieldsCase{"argb4444_alphabitfields", 40, 6, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, false},
-        FieldsCase{"rgb565_v2", 52, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, false},
-        FieldsCase{"rgb555_v3", 56, 3, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, true},
-        FieldsCase{"rgb565_v4", 108, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, false},
-        FieldsCase{"bgr565_v5", 124, 3, 16, {0x001F, 0x07E0, 0xF800, 0}, false},
-        FieldsCase{"xrgb8888", 40, 3, 32, {0xFF0000, 0xFF00, 0xFF, 0}, false},
-        FieldsCase{"rgba8888_v5", 124, 3, 32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, true},
-        FieldsCase{"abgr8888_v4", 108, 3, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, false},
-        FieldsCase{"argb8888_alphabitfields", 40, 6, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false},
-        FieldsCase{"xrgb2101010", 40, 3, 32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}, false},
-        FieldsCase{"odd_widths_32", 124, 3, 32, {0x7, 0x1F8, 0x1FFFE00, 0}, false}),
+    ::testing::Values(FieldsCase{"rgb565", 40, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, false},
+                      FieldsCase{"rgb565_topdown", 40, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, true},
+                      FieldsCase{"rgb555", 40, 3, 16, {0x7C00, 0x03E0, 0x001F, 0}, false},
+                      FieldsCase{"argb4444_alphabitfields", 40, 6, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}, false},
+                      FieldsCase{"rgb565_v2", 52, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, false},
+                      FieldsCase{"rgb555_v3", 56, 3, 16, {0x7C00, 0x03E0, 0x001F, 0x8000}, true},
+                      FieldsCase{"rgb565_v4", 108, 3, 16, {0xF800, 0x07E0, 0x001F, 0}, false},
+                      FieldsCase{"bgr565_v5", 124, 3, 16, {0x001F, 0x07E0, 0xF800, 0}, false},
+                      FieldsCase{"xrgb8888", 40, 3, 32, {0xFF0000, 0xFF00, 0xFF, 0}, false},
+                      FieldsCase{"rgba8888_v5", 124, 3, 32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, true},
+                      FieldsCase{"abgr8888_v4", 108, 3, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, false},
+                      FieldsCase{"argb8888_alphabitfields", 40, 6, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false},
+                      FieldsCase{"xrgb2101010", 40, 3, 32, {0x3FF00000, 0x000FFC00, 0x000003FF, 0}, false},
+                      FieldsCase{"odd_widths_32", 124, 3, 32, {0x7, 0x1F8, 0x1FFFE00, 0}, false}),
     [](const ::testing::TestParamInfo<FieldsCase>& i) { return std::string(i.param.name); });
 
 TEST(BmpReader, MaskScalingMapsExtremesToZeroAnd255)
@@ -315,9 +317,8 @@ TEST(BmpReader, Rle8)
 {
     const int K = -1;  // skipped: black
     const int image[4][6] = {{1, 1, 2, 3, 1, 1}, {K, K, K, K, 3, 3}, {2, 2, K, K, K, K}, {1, 1, 1, 2, 3, 1}};
-    EXPECT_TRUE(DecodesTo(Rle8File(), 6, 4, [&](int x, int y) {
-        return image[y][x] < 0 ? 0u : kRlePalette[image[y][x]];
-    }));
+    EXPECT_TRUE(
+        DecodesTo(Rle8File(), 6, 4, [&](int x, int y) { return image[y][x] < 0 ? 0u : kRlePalette[image[y][x]]; }));
 }
 
 // 7 x 2, RLE4: alternating runs, absolute blocks of odd nibble counts.
@@ -330,10 +331,10 @@ Bytes Rle4File()
     s.compression = 2;
     s.palette = kRlePalette;
     s.pixelData = {
-        4, 0x12, 0, 3, 0x34, 0x50, 0, 0,  // bottom: 1 2 1 2, absolute 3 4 5 (2 bytes), end of line
-        0, 5, 0x67, 0x89, 0xA0, 0,        // top: absolute 6 7 8 9 10 (3 bytes + pad)
-        2, 0xBC,                          // run: 11 12
-        0, 1,                             // end of bitmap
+        4, 0x12, 0,    3,    0x34, 0x50, 0, 0,  // bottom: 1 2 1 2, absolute 3 4 5 (2 bytes), end of line
+        0, 5,    0x67, 0x89, 0xA0, 0,           // top: absolute 6 7 8 9 10 (3 bytes + pad)
+        2, 0xBC,                                // run: 11 12
+        0, 1,                                   // end of bitmap
     };
     return Build(s);
 }
@@ -365,7 +366,8 @@ TEST(BmpReader, RleEndOfBitmapLeavesTheRestBlack)
     s.compression = 1;
     s.palette = kRlePalette;
     s.pixelData = {1, 7, 0, 1};
-    EXPECT_TRUE(DecodesTo(Build(s), 1024, 1024, [](int x, int y) { return x == 0 && y == 1023 ? kRlePalette[7] : 0u; }));
+    EXPECT_TRUE(
+        DecodesTo(Build(s), 1024, 1024, [](int x, int y) { return x == 0 && y == 1023 ? kRlePalette[7] : 0u; }));
 }
 
 TEST(BmpReader, RleSizeImageBoundsTheData)
@@ -546,16 +548,23 @@ std::vector<BadCase> BadFiles()
         c.push_back({"header_size_" + std::to_string(hs), Patched32(good24, 14, hs)});
     c.push_back({"planes_0", With(Base24(), [](BmpSpec& s) { s.planes = 0; })});
     c.push_back({"planes_2", With(Base24(), [](BmpSpec& s) { s.planes = 2; })});
-    c.push_back({"core_planes_3", With(Base24(), [](BmpSpec& s) { s.headerSize = 12; s.planes = 3; })});
+    c.push_back({"core_planes_3", With(Base24(), [](BmpSpec& s) {
+                     s.headerSize = 12;
+                     s.planes = 3;
+                 })});
 
     // Depth and compression.
     for (int bpp : {0, 2, 3, 7, 12, 15, 48, 64, 0xFFFF})
-        c.push_back({"bpp_" + std::to_string(bpp), With(Base24(), [bpp](BmpSpec& s) { s.bpp = static_cast<std::uint16_t>(bpp); })});
+        c.push_back({"bpp_" + std::to_string(bpp),
+                     With(Base24(), [bpp](BmpSpec& s) { s.bpp = static_cast<std::uint16_t>(bpp); })});
     for (int bpp : {16, 32})
-        c.push_back({"core_bpp_" + std::to_string(bpp),
-                     With(Base24(), [bpp](BmpSpec& s) { s.headerSize = 12; s.bpp = static_cast<std::uint16_t>(bpp); })});
+        c.push_back({"core_bpp_" + std::to_string(bpp), With(Base24(), [bpp](BmpSpec& s) {
+                         s.headerSize = 12;
+                         s.bpp = static_cast<std::uint16_t>(bpp);
+                     })});
     for (std::uint32_t comp : {4u, 5u, 7u, 11u, 0xFFFFFFFFu})
-        c.push_back({"compression_" + std::to_string(comp), With(Base24(), [comp](BmpSpec& s) { s.compression = comp; })});
+        c.push_back(
+            {"compression_" + std::to_string(comp), With(Base24(), [comp](BmpSpec& s) { s.compression = comp; })});
     c.push_back({"rle8_at_4bpp", With(BaseRle4({0, 1}), [](BmpSpec& s) { s.compression = 1; })});
     c.push_back({"rle4_at_8bpp", With(BaseRle8({0, 1}), [](BmpSpec& s) { s.compression = 2; })});
     c.push_back({"rle8_at_24bpp", With(Base24(), [](BmpSpec& s) { s.compression = 1; })});
@@ -569,30 +578,68 @@ std::vector<BadCase> BadFiles()
         c.push_back({"width_" + std::to_string(w), With(Base24(), [w](BmpSpec& s) { s.width = w; })});
     for (std::int32_t h : {0, 65536, -65536, INT_MAX, INT_MIN})
         c.push_back({"height_" + std::to_string(h), With(Base24(), [h](BmpSpec& s) { s.height = h; })});
-    c.push_back({"core_width_0", With(Base24(), [](BmpSpec& s) { s.headerSize = 12; s.width = 0; })});
-    c.push_back({"core_height_0", With(Base24(), [](BmpSpec& s) { s.headerSize = 12; s.height = 0; })});
-    c.push_back({"too_many_pixels_max_sides", With(Base24(), [](BmpSpec& s) { s.width = 65535; s.height = 65535; })});
-    c.push_back({"too_many_pixels_top_down", With(Base24(), [](BmpSpec& s) { s.width = 65535; s.height = -65535; })});
-    c.push_back({"too_many_pixels_just", With(Base8(), [](BmpSpec& s) { s.width = 8193; s.height = 8192; })});
-    c.push_back({"too_many_pixels_1bpp", With(Base8(), [](BmpSpec& s) { s.bpp = 1; s.clrUsed = 2; s.width = 40000; s.height = 40000; })});
-    c.push_back({"big_claim_small_file", With(Base24(), [](BmpSpec& s) { s.width = 4000; s.height = 4000; })});
-    c.push_back({"big_claim_rle_tiny_data", With(BaseRle8({0, 1}), [](BmpSpec& s) { s.width = 1025; s.height = 1024; })});
-    c.push_back({"rle_claim_beyond_data_ratio",
-                 With(BaseRle8(Bytes(1000, 0)), [](BmpSpec& s) { s.width = 2048; s.height = 1024; s.pixelData.back() = 1; })});
+    c.push_back({"core_width_0", With(Base24(), [](BmpSpec& s) {
+                     s.headerSize = 12;
+                     s.width = 0;
+                 })});
+    c.push_back({"core_height_0", With(Base24(), [](BmpSpec& s) {
+                     s.headerSize = 12;
+                     s.height = 0;
+                 })});
+    c.push_back({"too_many_pixels_max_sides", With(Base24(), [](BmpSpec& s) {
+                     s.width = 65535;
+                     s.height = 65535;
+                 })});
+    c.push_back({"too_many_pixels_top_down", With(Base24(), [](BmpSpec& s) {
+                     s.width = 65535;
+                     s.height = -65535;
+                 })});
+    c.push_back({"too_many_pixels_just", With(Base8(), [](BmpSpec& s) {
+                     s.width = 8193;
+                     s.height = 8192;
+                 })});
+    c.push_back({"too_many_pixels_1bpp", With(Base8(), [](BmpSpec& s) {
+                     s.bpp = 1;
+                     s.clrUsed = 2;
+                     s.width = 40000;
+                     s.height = 40000;
+                 })});
+    c.push_back({"big_claim_small_file", With(Base24(), [](BmpSpec& s) {
+                     s.width = 4000;
+                     s.height = 4000;
+                 })});
+    c.push_back({"big_claim_rle_tiny_data", With(BaseRle8({0, 1}), [](BmpSpec& s) {
+                     s.width = 1025;
+                     s.height = 1024;
+                 })});
+    c.push_back({"rle_claim_beyond_data_ratio", With(BaseRle8(Bytes(1000, 0)), [](BmpSpec& s) {
+                     s.width = 2048;
+                     s.height = 1024;
+                     s.pixelData.back() = 1;
+                 })});
 
     // Offsets and colour table.
     c.push_back({"offset_zero", Patched32(good24, 10, 0)});
     c.push_back({"offset_in_file_header", Patched32(good24, 10, 13)});
     c.push_back({"offset_in_info_header", Patched32(good24, 10, 14 + 39)});
-    c.push_back({"offset_in_masks", With(BaseFields(0xF800, 0x07E0, 0x1F), [](BmpSpec& s) { s.offBits = 14 + 40 + 8; })});
+    c.push_back(
+        {"offset_in_masks", With(BaseFields(0xF800, 0x07E0, 0x1F), [](BmpSpec& s) { s.offBits = 14 + 40 + 8; })});
     c.push_back({"offset_past_end", Patched32(good24, 10, static_cast<std::uint32_t>(good24.size() + 1))});
     c.push_back({"offset_huge", Patched32(good24, 10, 0xFFFFFFFFu)});
     c.push_back({"offset_leaves_no_colour_table", With(Base8(), [](BmpSpec& s) { s.offBits = 14 + 40 + 3; })});
-    c.push_back({"core_offset_leaves_no_colour_table",
-                 With(Base8(), [](BmpSpec& s) { s.headerSize = 12; s.offBits = 14 + 12 + 2; })});
+    c.push_back({"core_offset_leaves_no_colour_table", With(Base8(), [](BmpSpec& s) {
+                     s.headerSize = 12;
+                     s.offBits = 14 + 12 + 2;
+                 })});
     c.push_back({"clr_used_257_at_8bpp", With(Base8(), [](BmpSpec& s) { s.clrUsed = 257; })});
-    c.push_back({"clr_used_3_at_1bpp", With(Base8(), [](BmpSpec& s) { s.bpp = 1; s.clrUsed = 3; })});
-    c.push_back({"clr_used_17_at_4bpp", With(Base8(), [](BmpSpec& s) { s.bpp = 4; s.clrUsed = 17; })});
+    c.push_back({"clr_used_3_at_1bpp", With(Base8(), [](BmpSpec& s) {
+                     s.bpp = 1;
+                     s.clrUsed = 3;
+                 })});
+    c.push_back({"clr_used_17_at_4bpp", With(Base8(), [](BmpSpec& s) {
+                     s.bpp = 4;
+                     s.clrUsed = 17;
+                 })});
     c.push_back({"clr_used_huge", With(Base8(), [](BmpSpec& s) { s.clrUsed = 0xFFFFFFFFu; })});
     c.push_back({"colour_table_past_end", Truncated(good8, 14 + 40 + 100)});
     c.push_back({"colour_table_past_end_core",
@@ -625,7 +672,8 @@ std::vector<BadCase> BadFiles()
                      b.pop_back();
                      return b;
                  }()});
-    c.push_back({"pixels_cut_fields_32", Truncated(Build(BaseFields(0xFF0000, 0xFF00, 0xFF, 0, 32)), 14 + 40 + 12 + 15)});
+    c.push_back(
+        {"pixels_cut_fields_32", Truncated(Build(BaseFields(0xFF0000, 0xFF00, 0xFF, 0, 32)), 14 + 40 + 12 + 15)});
 
     // RLE.
     c.push_back({"rle8_run_past_row", Build(BaseRle8({5, 1, 0, 1}))});
@@ -681,8 +729,15 @@ std::vector<Bytes> GoodFiles()
     files.push_back(Build(BaseFields(0xF00, 0xF0, 0xF, 0xF000)));
     files.push_back(Build(BaseFields(0xFF0000, 0xFF00, 0xFF, 0xFF000000, 32, 124)));
     files.push_back(With(Base8(), [](BmpSpec& s) { s.headerSize = 12; }));
-    files.push_back(With(Base8(), [](BmpSpec& s) { s.bpp = 1; s.clrUsed = 2; s.height = -2; }));
-    files.push_back(With(Base8(), [](BmpSpec& s) { s.bpp = 4; s.headerSize = 108; }));
+    files.push_back(With(Base8(), [](BmpSpec& s) {
+        s.bpp = 1;
+        s.clrUsed = 2;
+        s.height = -2;
+    }));
+    files.push_back(With(Base8(), [](BmpSpec& s) {
+        s.bpp = 4;
+        s.headerSize = 108;
+    }));
     return files;
 }
 

@@ -39,7 +39,7 @@ inline void Append32(std::vector<std::uint8_t>& b, std::uint32_t v)
 struct BmpSpec {
     std::uint32_t headerSize = 40;  // 12, 40, 52, 56, 108 or 124 (others written as 40-byte bodies)
     std::int32_t width = 1;
-    std::int32_t height = 1;        // negative: top-down
+    std::int32_t height = 1;  // negative: top-down
     std::uint16_t planes = 1;
     std::uint16_t bpp = 24;
     std::uint32_t compression = 0;
@@ -49,8 +49,8 @@ struct BmpSpec {
     // Masks: in the header for 52 bytes and more, else after it when
     // compression is bit fields (3 masks) or alpha bit fields (4).
     std::uint32_t masks[4] = {0, 0, 0, 0};
-    std::optional<std::uint32_t> offBits;    // default: right after the colour table
-    std::vector<std::uint8_t> pixelData;     // exactly as stored in the file
+    std::optional<std::uint32_t> offBits;  // default: right after the colour table
+    std::vector<std::uint8_t> pixelData;   // exactly as stored in the file
 };
 
 inline std::vector<std::uint8_t> Build(const BmpSpec& s)

@@ -34,7 +34,8 @@ BmpSpec Indexed(std::uint32_t header, int bpp, int w, int h, bool topDown, int c
     if (header != 12)
         s.clrUsed = static_cast<std::uint32_t>(colours);
     s.palette = Palette(header == 12 ? 1 << bpp : colours);
-    s.pixelData = PackRows(w, h, bpp, topDown, [colours](int x, int y) { return Pattern(x, y) % static_cast<std::uint32_t>(colours); });
+    s.pixelData = PackRows(w, h, bpp, topDown,
+                           [colours](int x, int y) { return Pattern(x, y) % static_cast<std::uint32_t>(colours); });
     return s;
 }
 
@@ -98,7 +99,8 @@ int main(int argc, char** argv)
         {"32bpp_fields", Direct(40, 32, 3, 2, 2, true, 0xFF0000, 0xFF00, 0xFF)},
         {"32bpp_fields_v4", Direct(108, 32, 3, 2, 2, false, 0xFF, 0xFF00, 0xFF0000, 0xFF000000)},
         {"32bpp_1010102_v5", Direct(124, 32, 3, 2, 2, false, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000)},
-        {"rle8", Rle(8, 6, 4, {3, 1, 0, 3, 2, 3, 1, 0, 0, 0, 2, 2, 0, 2, 2, 1, 2, 3, 0, 0, 0, 4, 1, 1, 2, 3, 2, 1, 0, 1})},
+        {"rle8",
+         Rle(8, 6, 4, {3, 1, 0, 3, 2, 3, 1, 0, 0, 0, 2, 2, 0, 2, 2, 1, 2, 3, 0, 0, 0, 4, 1, 1, 2, 3, 2, 1, 0, 1})},
         {"rle4", Rle(4, 7, 2, {4, 0x12, 0, 3, 0x34, 0x50, 0, 0, 0, 5, 0x67, 0x89, 0xA0, 0, 2, 0xBC, 0, 1})},
     };
     for (const auto& [name, spec] : seeds) {

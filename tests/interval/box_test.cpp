@@ -125,14 +125,14 @@ TEST(BoxAssign, TakesDimEmptyComponentsAndMarksKeepsSpare)
     dst.spare = 77;
     tribool* const marks = dst.marks;
     dst = src;
-    EXPECT_EQ(dst.dim, 3); // takes the source's dimension
+    EXPECT_EQ(dst.dim, 3);  // takes the source's dimension
     EXPECT_TRUE(dst.empty);
     EXPECT_EQ(dst.spare, 77);
-    EXPECT_EQ(dst.marks, marks); // marks copied into the existing array
+    EXPECT_EQ(dst.marks, marks);  // marks copied into the existing array
     EXPECT_EQ(dst.marks[1].code, 0);
     for (int i = 1; i <= 3; ++i)
         ExpectSame(dst[i], src[i]);
-    EXPECT_TRUE(dst[3].proper); // no normalisation
+    EXPECT_TRUE(dst[3].proper);  // no normalisation
 
     dst[1] = interval(-5, -4);
     EXPECT_EQ(src[1].lo, 1.0);
@@ -167,14 +167,14 @@ TEST(BoxWidest, Table)
 
     c[1] = interval(0, 1);
     c[2].lo = 0;
-    c[2].hi = kNaN; // a NaN width never replaces the current choice
+    c[2].hi = kNaN;  // a NaN width never replaces the current choice
     c[3] = interval(0, 2);
     EXPECT_EQ(widest(c), 3);
     c[1].hi = kNaN;
     EXPECT_EQ(widest(c), 1);
     EXPECT_TRUE(std::isnan(max_width(c)));
 
-    box p(2, false); // points: width 0 each
+    box p(2, false);  // points: width 0 each
     EXPECT_EQ(widest(p), 1);
     EXPECT_EQ(max_width(p), 0.0);
 }
@@ -190,7 +190,7 @@ TEST(BoxBisect, ReferenceCases)
     ExpectBounds(second[2], -kPi, kPi);
 
     box a(2, true), b(2, true);
-    bisect(first, a, b); // component 2 is now the widest
+    bisect(first, a, b);  // component 2 is now the widest
     ExpectBounds(a[1], -kPi, 0.0);
     ExpectBounds(a[2], -kPi, 0.0);
     ExpectBounds(b[1], -kPi, 0.0);
@@ -222,7 +222,7 @@ TEST(BoxBisect, HalvesShareTheSplitAndCarryFlagsAndMarks)
         ExpectSame(first[i], src[i]);
         ExpectSame(second[i], src[i]);
     }
-    EXPECT_EQ(first[3].hi, -999.0); // the point component travels as it is
+    EXPECT_EQ(first[3].hi, -999.0);  // the point component travels as it is
 }
 
 TEST(BoxBisect, AtAGivenComponent)
@@ -272,4 +272,4 @@ TEST(BoxBisect, DoesNotChangeTheSource)
     ExpectBounds(src[2], -1, 3);
 }
 
-} // namespace
+}  // namespace

@@ -16,15 +16,12 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi; // the double nearest to pi
+constexpr double kPi = std::numbers::pi;  // the double nearest to pi
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kTwoPi = interval_sine::two_pi;
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Sets every field directly, as a direct field write would.
 void RawInto(interval& x, double lo, double hi, bool proper, bool empty = false)
@@ -50,15 +47,9 @@ void ExpectFields(const interval& x, double lo, double hi, bool proper, bool emp
     EXPECT_EQ(x.empty, empty);
 }
 
-void ExpectProper(const interval& x, double lo, double hi)
-{
-    ExpectFields(x, lo, hi, true);
-}
+void ExpectProper(const interval& x, double lo, double hi) { ExpectFields(x, lo, hi, true); }
 
-void ExpectPoint(const interval& x, double v, double hi = interval::point_hi)
-{
-    ExpectFields(x, v, hi, false);
-}
+void ExpectPoint(const interval& x, double v, double hi = interval::point_hi) { ExpectFields(x, v, hi, false); }
 
 // ---- Data model and constructors ----------------------------------------------
 
@@ -115,7 +106,7 @@ TEST(IntervalConstruct, TwoBoundTable)
         {2, 2, 2, 2, false},
         {-kPi, kPi, -kPi, kPi, true},
         {kPi, -kPi, -kPi, kPi, true},
-        {kNaN, 1, kNaN, 1, false}, // no comparison holds: kept as given
+        {kNaN, 1, kNaN, 1, false},  // no comparison holds: kept as given
         {1, kNaN, 1, kNaN, false},
         {-kInf, kInf, -kInf, kInf, true},
         {0.0, -0.0, 0.0, -0.0, false},
@@ -133,13 +124,13 @@ TEST(IntervalCopy, CopyConstructionNormalises)
     const interval c(x);
     ExpectFields(c, 1.0, 1.0, false);
 
-    RawInto(x, 2.0, 1.0, true); // lo > hi keeps proper
+    RawInto(x, 2.0, 1.0, true);  // lo > hi keeps proper
     ExpectFields(interval(x), 2.0, 1.0, true);
 
-    RawInto(x, kNaN, 2.0, true); // a NaN bound compares with nothing
+    RawInto(x, kNaN, 2.0, true);  // a NaN bound compares with nothing
     ExpectFields(interval(x), kNaN, 2.0, false);
 
-    RawInto(x, 1.0, 3.0, false, true); // a point stays a point; empty is carried
+    RawInto(x, 1.0, 3.0, false, true);  // a point stays a point; empty is carried
     ExpectFields(interval(x), 1.0, 3.0, false, true);
 }
 
@@ -160,12 +151,12 @@ TEST(IntervalAccess, SetInfAndSetSup)
 {
     interval p(4.0);
     set_sup(p, 10.0);
-    ExpectPoint(p, 4.0); // a point is left unchanged
+    ExpectPoint(p, 4.0);  // a point is left unchanged
     set_inf(p, 6.0);
     ExpectPoint(p, 6.0);
 
     interval x(1.0, 2.0);
-    set_inf(x, 5.0); // even above hi, and proper stays
+    set_inf(x, 5.0);  // even above hi, and proper stays
     ExpectProper(x, 5.0, 2.0);
     set_sup(x, 7.0);
     ExpectProper(x, 5.0, 7.0);
@@ -193,7 +184,7 @@ TEST(IntervalSum, Table)
     ExpectProper(interval(1, 2) + interval(3, 5), 4, 7);
     ExpectProper(interval(1.0) + interval(2, 3), 3, 4);
     ExpectProper(interval(2, 3) + interval(1.0), 3, 4);
-    ExpectPoint(interval(1.0) + interval(2.0), 3.0); // hi stays the placeholder
+    ExpectPoint(interval(1.0) + interval(2.0), 3.0);  // hi stays the placeholder
     ExpectProper(interval(-1, 1) + interval(-2, 5), -3, 6);
 }
 
@@ -210,7 +201,7 @@ TEST(IntervalSum, EmptyOperandIsCopied)
     ExpectFields(a + b, 1, 2, true, true);
     ExpectFields(b + a, 1, 2, true, true);
     interval e;
-    RawInto(e, 3, 3, true, true); // the copy normalises
+    RawInto(e, 3, 3, true, true);  // the copy normalises
     ExpectFields(b + e, 3, 3, false, true);
 }
 
@@ -220,7 +211,7 @@ TEST(IntervalNegation, Table)
     ExpectPoint(-interval(2.0), -2.0);
     interval e;
     RawInto(e, 1, 2, true, true);
-    ExpectFields(-e, 1, 2, true, true); // empty: not negated
+    ExpectFields(-e, 1, 2, true, true);  // empty: not negated
 }
 
 TEST(IntervalDifference, Table)
@@ -230,7 +221,7 @@ TEST(IntervalDifference, Table)
     ExpectPoint(interval(5.0) - interval(1.0), 4.0);
     interval e;
     RawInto(e, 1, 2, true, true);
-    ExpectFields(interval(10, 20) - e, 1, 2, true, true); // b's bounds not negated
+    ExpectFields(interval(10, 20) - e, 1, 2, true, true);  // b's bounds not negated
     ExpectFields(e - interval(10, 20), 1, 2, true, true);
 }
 
@@ -244,12 +235,9 @@ struct ProductCase {
 TEST(IntervalProduct, SignCaseTable)
 {
     const ProductCase cases[] = {
-        {interval(1, 2), interval(3, 4), 3, 8},
-        {interval(1, 2), interval(-4, -3), -8, -3},
-        {interval(1, 2), interval(-3, 4), -6, 8},
-        {interval(-2, -1), interval(-3, 4), -8, 6},
-        {interval(-1, 2), interval(-4, -3), -8, 4},
-        {interval(-1, 2), interval(-3, 4), -6, 8},
+        {interval(1, 2), interval(3, 4), 3, 8},     {interval(1, 2), interval(-4, -3), -8, -3},
+        {interval(1, 2), interval(-3, 4), -6, 8},   {interval(-2, -1), interval(-3, 4), -8, 6},
+        {interval(-1, 2), interval(-4, -3), -8, 4}, {interval(-1, 2), interval(-3, 4), -6, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "[" << c.a.lo << "," << c.a.hi << "] * [" << c.b.lo << "," << c.b.hi << "]");
@@ -287,7 +275,7 @@ TEST(IntervalProduct, PointTimesProper)
 TEST(IntervalProduct, ClassBoundaries)
 {
     // Lower bound exactly 0 is non-negative; upper bound exactly 0 is non-positive.
-    ExpectProper(interval(0, 2) * interval(-3, -1), -6, -0.0); // L1*U2 = 0 * -1
+    ExpectProper(interval(0, 2) * interval(-3, -1), -6, -0.0);  // L1*U2 = 0 * -1
     ExpectProper(interval(-2, 0) * interval(-3, 4), -8, 6);
 }
 
@@ -330,16 +318,16 @@ TEST(IntervalModulo, OnlyTheLowerBoundDecides)
     ExpectProper(modulo(interval(1, 100), kTwoPi), 1, 100);
     ExpectProper(modulo(interval(0, 1), 1.0), 0, 1);
     ExpectProper(modulo(interval(-3, -2), 1.0), 0, 1);
-    ExpectFields(modulo(interval(5.0), 2.0), 1.0, 1.0, false); // sup of a point is its value
+    ExpectFields(modulo(interval(5.0), 2.0), 1.0, 1.0, false);  // sup of a point is its value
 }
 
 TEST(IntervalModulo, EmptyFlag)
 {
     interval e;
     RawInto(e, 1, 2, true, true);
-    ExpectFields(modulo(e, kTwoPi), 1, 2, true, true); // unshifted copy keeps it
+    ExpectFields(modulo(e, kTwoPi), 1, 2, true, true);  // unshifted copy keeps it
     RawInto(e, 7, 8, true, true);
-    ExpectFields(modulo(e, kTwoPi), 7 - kTwoPi, 8 - kTwoPi, true, false); // shifted clears it
+    ExpectFields(modulo(e, kTwoPi), 7 - kTwoPi, 8 - kTwoPi, true, false);  // shifted clears it
 }
 
 TEST(IntervalModulo, Int32RangeEdges)
@@ -429,9 +417,9 @@ TEST(IntervalSine, Constants)
 
 TEST(IntervalSine, ReferenceCases)
 {
-    ExpectProper(sin(interval(0, 7)), -1, 1); // width test
+    ExpectProper(sin(interval(0, 7)), -1, 1);  // width test
     EXPECT_EQ(width(interval(-kPi, kPi)), kTwoPi);
-    ExpectProper(sin(interval(-kPi, kPi)), -1, 1); // extremum tests
+    ExpectProper(sin(interval(-kPi, kPi)), -1, 1);  // extremum tests
     ExpectProper(sin(interval(1, 2)), std::sin(1.0), 1.0);
     const double q = kPi / 4;
     const interval s = sin(interval(-q, q));
@@ -515,7 +503,7 @@ TEST(IntervalSine, NeverEmptyAndNaNDefined)
     ExpectProper(r, std::sin(1.0), 1.0);
 
     interval n;
-    RawInto(n, 0.0, kNaN, true); // the reduction's copy makes it the point 0
+    RawInto(n, 0.0, kNaN, true);  // the reduction's copy makes it the point 0
     ExpectFields(sin(n), 0.0, 0.0, false);
     ExpectPoint(sin(interval(kNaN)), kNaN);
 }
@@ -534,7 +522,7 @@ TEST(IntervalSets, Disjoint)
     EXPECT_TRUE(disjoint(interval(1, 2), e));
     interval n;
     RawInto(n, kNaN, kNaN, true);
-    EXPECT_FALSE(disjoint(n, interval(1, 2))); // no comparison holds
+    EXPECT_FALSE(disjoint(n, interval(1, 2)));  // no comparison holds
 }
 
 TEST(IntervalSets, Subset)
@@ -546,7 +534,7 @@ TEST(IntervalSets, Subset)
     EXPECT_FALSE(subset(interval(1, 2), interval(1.0)));
     interval e;
     RawInto(e, 1, 2, true, true);
-    EXPECT_TRUE(subset(e, interval(0, 3))); // empty flags not tested
+    EXPECT_TRUE(subset(e, interval(0, 3)));  // empty flags not tested
 }
 
 struct InsideCase {
@@ -566,7 +554,7 @@ TEST(IntervalSets, InsideTable)
         {interval(0, 2), interval(1, 3), 2},
         {interval(1.0), interval(1, 2), 0},
         {interval(1, 2), interval(1.0), 2},
-        {interval(-0.5, 0), interval(0, 100000), 2}, // touches 0: not false
+        {interval(-0.5, 0), interval(0, 100000), 2},  // touches 0: not false
         {interval(0, 0.5), interval(0, 100000), 0},
         {interval(-2, -1), interval(0, 100000), 1},
         {e, interval(0, 3), 1},
@@ -611,4 +599,4 @@ TEST(Tribool, AndTable)
             EXPECT_EQ(tri_and(tribool(a), tribool(b)).code, expected[a][b]) << a << " and " << b;
 }
 
-} // namespace
+}  // namespace

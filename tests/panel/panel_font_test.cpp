@@ -113,12 +113,9 @@ TEST_F(PanelFonts, CapitalsAreDrawnAndATextWithACharacterOutsideTheFontDrawsNoth
         bool drawn;
     };
     const Case cases[] = {
-        {"QUELLOR", true},
-        {"QUELL\x80R", false}, // one byte above 127
-        {"\xC9T\xC9", false},
-        {"Q\x1F", false},      // one below 32
-        {"", false},
-        {"A\0B", true},        // read up to its zero byte
+        {"QUELLOR", true},    {"QUELL\x80R", false},  // one byte above 127
+        {"\xC9T\xC9", false}, {"Q\x1F", false},       // one below 32
+        {"", false},          {"A\0B", true},         // read up to its zero byte
     };
     p->MakeOpenGLPanelCurrent();
     for (const Case& c : cases) {
@@ -198,7 +195,7 @@ TEST_F(PanelFonts, TextsMeasureAsAdvancesPlusTheLastBlackBoxInEmUnits)
 {
     TestPanel* p = AddPanel(true, false);
     form->Show();
-    const fontref::Face ref = BoldArial(); // the panel's initial font is bold Arial
+    const fontref::Face ref = BoldArial();  // the panel's initial font is bold Arial
     const double extrusion = 0.1f;
     const double unit = 1.0 / ref.em() + 1e-6;
     const auto A = ref.metrics(U'A'), W = ref.metrics(U'W'), g = ref.metrics(U'g');
@@ -211,8 +208,10 @@ TEST_F(PanelFonts, TextsMeasureAsAdvancesPlusTheLastBlackBoxInEmUnits)
         {"A", A.width, A.height, extrusion},
         {"AW", A.advance + W.width, W.height, extrusion},
         {"WAg", W.advance + A.advance + g.width, g.height, extrusion},
-        {"A\x80", 0, 0, 0}, // outside the font: zeros
-        {"\x80" "A", 0, 0, 0},
+        {"A\x80", 0, 0, 0},  // outside the font: zeros
+        {"\x80"
+         "A",
+         0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -248,7 +247,7 @@ TEST_F(PanelFonts, BuildingWithoutAContextOrAFontGivesNull)
     p->MakeOpenGLPanelCurrent();
     EXPECT_FALSE(p->Create3DFont(nullptr, 32, 96, 0, 0.1f, 1));
     EXPECT_FALSE(p->Create2DFont(nullptr, 32, 96));
-    EXPECT_FALSE(glIsList(1)); // no list name was taken
+    EXPECT_FALSE(glIsList(1));  // no list name was taken
     p->MakeOpenGLPanelNotCurrent();
 }
 
@@ -343,7 +342,7 @@ TEST_F(PanelFonts, AFontsHandleDescribesItsCurrentAttributes)
     font.Charset = ANSI_CHARSET;
     const win::HFONT first = font.Handle();
     ASSERT_TRUE(first);
-    EXPECT_EQ(font.Handle(), first); // unchanged: the same handle
+    EXPECT_EQ(font.Handle(), first);  // unchanged: the same handle
     win::LOGFONT lf{};
     ASSERT_EQ(win::GetObject(first, sizeof lf, &lf), 60);
     EXPECT_EQ(lf.lfHeight, -9);
@@ -361,7 +360,7 @@ TEST_F(PanelFonts, AFontsHandleDescribesItsCurrentAttributes)
     EXPECT_EQ(lf.lfWeight, win::FW_NORMAL);
     EXPECT_EQ(lf.lfItalic, 0);
     EXPECT_STREQ(lf.lfFaceName, "Courier New");
-    EXPECT_EQ(win::GetObject(first, sizeof lf, &lf), 0); // the old one is gone
+    EXPECT_EQ(win::GetObject(first, sizeof lf, &lf), 0);  // the old one is gone
 }
 
-} // namespace
+}  // namespace

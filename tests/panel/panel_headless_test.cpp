@@ -31,7 +31,7 @@ TEST(PanelProperties, ConstructorSetsTheInitialValues)
     TestPanel p(nullptr);
     EXPECT_STREQ(p.ClassName(), "TOpenGLPanel");
     EXPECT_EQ(p.PixelType(), f_PFD_TYPE_RGBA);
-    EXPECT_EQ(p.PFDFlags().Bits(), (1u << 0) | (1u << 3) | (1u << 8)); // window, OpenGL, double buffer
+    EXPECT_EQ(p.PFDFlags().Bits(), (1u << 0) | (1u << 3) | (1u << 8));  // window, OpenGL, double buffer
     EXPECT_EQ(p.cColorBits(), 32);
     EXPECT_EQ(p.cDepthBits(), 32);
     EXPECT_EQ(p.GLSwapBuffers, Auto);
@@ -153,9 +153,9 @@ TEST(PanelDescriptor, FlagsAndFieldsFollowTheProperties)
         win::DWORD flag;
     };
     const Row rows[] = {
-        {f_PFD_DRAW_TO_WINDOW, 0x4},      {f_PFD_DRAW_TO_BITMAP, 0x8},     {f_PFD_SUPPORT_OPENGL, 0x20},
+        {f_PFD_DRAW_TO_WINDOW, 0x4},         {f_PFD_DRAW_TO_BITMAP, 0x8},  {f_PFD_SUPPORT_OPENGL, 0x20},
         {f_PFD_GENERIC_ACCELERATED, 0x1000}, {f_PFD_GENERIC_FORMAT, 0x40}, {f_PFD_NEED_PALETTE, 0x80},
-        {f_PFD_NEED_SYSTEM_PALETTE, 0x100}, {f_PFD_STEREO, 0x2},           {f_PFD_SWAP_LAYER_BUFFERS, 0x800},
+        {f_PFD_NEED_SYSTEM_PALETTE, 0x100},  {f_PFD_STEREO, 0x2},          {f_PFD_SWAP_LAYER_BUFFERS, 0x800},
     };
     for (const Row& r : rows) {
         p.SetPFDFlags(TPFDFlagSet{r.member, f_PFD_DOUBLEBUFFER});
@@ -197,7 +197,7 @@ TEST(PanelWindowParameters, PreInitFirstThenClippingStylesAndOwnDC)
     EXPECT_EQ(params.Height, 60);
     EXPECT_EQ(params.Style & (WS_CLIPSIBLINGS | WS_CLIPCHILDREN), WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     EXPECT_TRUE(params.WindowClassStyle & CS_OWNDC);
-    EXPECT_TRUE(params.Style & WS_VISIBLE); // filled as the base does
+    EXPECT_TRUE(params.Style & WS_VISIBLE);  // filled as the base does
 }
 
 TEST(PanelMessages, EraseAnswersOneAndOtherMessagesReachTheBase)
@@ -224,8 +224,8 @@ TEST(PanelPalette, ChannelsWithoutBitsAreZeroAndWideDepthsAreRefused)
     pfd.cRedShift = 0;
     pfd.cGreenBits = 3;
     pfd.cGreenShift = 3;
-    pfd.cBlueBits = 0; // no blue at all
-    pfd.cBlueShift = 40; // past any pixel value: harmless
+    pfd.cBlueBits = 0;    // no blue at all
+    pfd.cBlueShift = 40;  // past any pixel value: harmless
     ASSERT_TRUE(p.ConstructPalette(pfd));
     std::vector<win::PALETTEENTRY> e(64);
     ASSERT_EQ(win::GetPaletteEntries(p.GLPalette, 0, 64, e.data()), 64u);
@@ -261,10 +261,10 @@ TEST(PanelExtensions, OnlyWholeTokensOfTheListMatch)
     const Case cases[] = {
         {"GL_ARB_one XGL_two GL_three", "GL_ARB_one", true},
         {"GL_ARB_one XGL_two GL_three", "XGL_two", true},
-        {"GL_ARB_one XGL_two GL_three", "GL_two", false},  // the token has one more leading character
-        {"GL_ARB_one XGL_two GL_three", "GL_ARB_on", false}, // only the beginning of a token
+        {"GL_ARB_one XGL_two GL_three", "GL_two", false},     // the token has one more leading character
+        {"GL_ARB_one XGL_two GL_three", "GL_ARB_on", false},  // only the beginning of a token
         {"GL_ARB_one XGL_two GL_three", "GL_ARB_one_", false},
-        {"GL_ARB_one XGL_two GL_three", "GL_three", true},   // the last token
+        {"GL_ARB_one XGL_two GL_three", "GL_three", true},  // the last token
         {"GL_ARB_one XGL_two GL_three", "ARB_one", false},
         {"GL_ARB_one XGL_two GL_three", "GL_ARB_one XGL_two", false},
         {"GL_ARB_one XGL_two GL_three", "", false},
@@ -288,7 +288,7 @@ TEST(PanelTextures, LoadBMPTextureReadsAFileOrGivesNull)
     bitmap.SetSize(2, 2);
     bitmap.Canvas()->SetPixel(0, 0, clRed);  // top left
     bitmap.Canvas()->SetPixel(1, 0, clWhite);
-    bitmap.Canvas()->SetPixel(0, 1, clBlue); // bottom left
+    bitmap.Canvas()->SetPixel(0, 1, clBlue);  // bottom left
     bitmap.Canvas()->SetPixel(1, 1, clWhite);
     bitmap.SaveToFile(path);
     std::unique_ptr<BMPTexture> t(p.LoadBMPTexture(path, true));
@@ -328,7 +328,7 @@ const char* const kDefinition = R"(Form: TPanelTestForm {
 TEST(PanelRegistration, ADefinitionCreatesThePanelByClassName)
 {
     Openglpanel::Register();
-    Openglpanel::Register(); // harmless again
+    Openglpanel::Register();  // harmless again
     const ClassInfo* ci = ClassRegistry::Instance().Find("TOpenGLPanel");
     ASSERT_NE(ci, nullptr);
     EXPECT_EQ(ci->parent, "TCustomPanel");
@@ -373,11 +373,13 @@ TEST(PanelRegistration, WritingLeavesOutStoredDefaults)
 
     // Stored defaults equal to the initial values: left out.
     for (const char* prop :
-         {"PixelType", "cColorBits", "cDepthBits", "GLSwapBuffers", "PixelsPerInch", "PrintScale", "Font3D_Enabled",
-          "Font3D_FirstGylph", "Font3D_NumGylph", "Font3D_MaxDeviation", "Font3D_Format", "Font2D_Enabled",
-          "Font2D_FirstGylph", "Font2D_NumGylph", "OnInit", "OnPreInit", "OnResize", "OnPaint", "Alignment",
-          "Align =", "DragCursor", "DragMode", "ParentShowHint", "PopupMenu", "ShowHint", "OnDragDrop", "OnStartDrag",
-          "TabOrder", "TabStop", "Enabled", "Visible"})
+         {"PixelType",     "cColorBits",     "cDepthBits",        "GLSwapBuffers",   "PixelsPerInch",
+          "PrintScale",    "Font3D_Enabled", "Font3D_FirstGylph", "Font3D_NumGylph", "Font3D_MaxDeviation",
+          "Font3D_Format", "Font2D_Enabled", "Font2D_FirstGylph", "Font2D_NumGylph", "OnInit",
+          "OnPreInit",     "OnResize",       "OnPaint",           "Alignment",       "Align =",
+          "DragCursor",    "DragMode",       "ParentShowHint",    "PopupMenu",       "ShowHint",
+          "OnDragDrop",    "OnStartDrag",    "TabOrder",          "TabStop",         "Enabled",
+          "Visible"})
         EXPECT_EQ(written.find(prop), std::string::npos) << prop << " written in\n" << written;
     // Stored defaults that differ from the initial values, and the fonts
     // (which have none): written.
@@ -398,4 +400,4 @@ TEST(PanelRegistration, WritingLeavesOutStoredDefaults)
     EXPECT_EQ(WriteComponent(again), text);
 }
 
-} // namespace
+}  // namespace

@@ -130,4 +130,4 @@ private:
     TestPanel& panel_;
 };
 
-} // namespace paneltest
+}  // namespace paneltest

@@ -132,7 +132,7 @@ protected:
     bool RealisesInForeground(win::HDC dc)
     {
         const win::HWND formWindow(form->Handle());
-        win::SetFocus(formWindow); // the form is the active window
+        win::SetFocus(formWindow);  // the form is the active window
         const win::HPALETTE filler = MakePalette(win::SYSTEM_PALETTE_SIZE - win::STATIC_COLOR_COUNT, 11, 13);
         const win::HPALETTE later = MakePalette(8, 17, 19);
         const win::HDC formDC = win::GetDC(formWindow);
@@ -148,7 +148,7 @@ protected:
         return room > 0;
     }
 
-    MessageRecorder messages; // outlives the form: teardown messages land here too
+    MessageRecorder messages;  // outlives the form: teardown messages land here too
     std::unique_ptr<TestForm> form;
 };
 
@@ -176,7 +176,7 @@ TEST_F(PanelX, CreationRaisesPreInitThenInitWithItsContextCurrentAndLeavesNoneCu
     ASSERT_TRUE(p->RenderingContext);
     EXPECT_EQ(log.raised[1].current, p->RenderingContext);
     EXPECT_EQ(dcInInit, p->DeviceContext);
-    EXPECT_FALSE(version.empty()); // a working context
+    EXPECT_FALSE(version.empty());  // a working context
     for (const Raised& r : log.raised)
         EXPECT_EQ(r.sender, p);
     EXPECT_FALSE(win::wglGetCurrentContext());
@@ -259,7 +259,7 @@ TEST_F(PanelX, ReCreatingTheWindowRaisesPreInitAndInitAgainWithANewContext)
     EXPECT_NE(p->RenderingContext, first);
     EXPECT_EQ(log.raised[4].current, p->RenderingContext);
     EXPECT_FALSE(p->GLDoubleBuffer);
-    EXPECT_FALSE(win::wglDeleteContext(first)); // released with the old window
+    EXPECT_FALSE(win::wglDeleteContext(first));  // released with the old window
     EXPECT_FALSE(win::wglGetCurrentContext());
     EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
 }
@@ -274,7 +274,7 @@ TEST_F(PanelX, DeletingThePanelReleasesItsContextWithItsWindow)
     ASSERT_TRUE(context);
     delete p;
     EXPECT_FALSE(win::IsWindow(hwnd));
-    EXPECT_FALSE(win::wglDeleteContext(context)); // already deleted
+    EXPECT_FALSE(win::wglDeleteContext(context));  // already deleted
     EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -284,7 +284,7 @@ TEST_F(PanelX, AFormatNobodyMeetsIsReportedAndThePanelKeepsWorking)
 {
     TestPanel* p = AddPanel();
     EventLog log(*p);
-    p->SetPFDPixelType(f_PFD_TYPE_COLORINDEX); // a 24-bit screen has no colour-index formats
+    p->SetPFDPixelType(f_PFD_TYPE_COLORINDEX);  // a 24-bit screen has no colour-index formats
     form->Show();
     EXPECT_EQ(messages.texts, (Texts{"ChoosePixelFormat:2000", "Open GL Context Create Failed"}));
     EXPECT_FALSE(p->RenderingContext);
@@ -296,7 +296,7 @@ TEST_F(PanelX, AFormatNobodyMeetsIsReportedAndThePanelKeepsWorking)
     EXPECT_FALSE(log.raised[1].current);
     EXPECT_FALSE(log.raised[2].current);
     form.reset();
-    EXPECT_EQ(messages.texts.size(), 2u); // nothing more to release at destruction
+    EXPECT_EQ(messages.texts.size(), 2u);  // nothing more to release at destruction
 }
 
 // A panel whose window gets a pixel format before the panel sets its own.
@@ -358,11 +358,12 @@ TEST_F(PanelX, AFailingContextCreationPutsTheStockPaletteInAndDeletesItsOwn)
     // leaves what the panel selected in place for the checks below.
     win::fault::FailCall("DeleteObject", win::ERROR_INVALID_HANDLE);
     form->Show();
-    EXPECT_EQ(messages.texts, (Texts{"wglRenderingContext:31", "DeleteObject: Failed", "Open GL Context Create Failed"}));
+    EXPECT_EQ(messages.texts,
+              (Texts{"wglRenderingContext:31", "DeleteObject: Failed", "Open GL Context Create Failed"}));
     EXPECT_FALSE(p->GLPalette);
-    EXPECT_FALSE(p->DeviceContext); // released, and forgotten
+    EXPECT_FALSE(p->DeviceContext);  // released, and forgotten
     const win::HDC dc = win::GetDC(p->Hwnd());
-    EXPECT_TRUE(RealisesInForeground(dc)); // not selected as a background palette
+    EXPECT_TRUE(RealisesInForeground(dc));  // not selected as a background palette
     EXPECT_EQ(win::SelectPalette(dc, Stock(), win::FALSE), Stock());
     EXPECT_TRUE(win::DeleteObject(win::HGDIOBJ(p->marker)));
 }
@@ -419,8 +420,8 @@ TEST_F(PanelX, AFailingContextDeletionIsReportedAndTheRestIsStillReleased)
     EXPECT_EQ(messages.texts, Texts{"wglDeleteContext:170"});
     EXPECT_FALSE(p->RenderingContext);
     EXPECT_FALSE(p->GLPalette);
-    EXPECT_EQ(win::GetObject(win::HGDIOBJ(palette), 0, nullptr), 0); // deleted
-    EXPECT_TRUE(win::wglDeleteContext(context));                     // left alive by the fault
+    EXPECT_EQ(win::GetObject(win::HGDIOBJ(palette), 0, nullptr), 0);  // deleted
+    EXPECT_TRUE(win::wglDeleteContext(context));                      // left alive by the fault
 }
 
 TEST_F(PanelX, AFailingPaletteDeletionAtDestructionIsReported)
@@ -432,7 +433,7 @@ TEST_F(PanelX, AFailingPaletteDeletionAtDestructionIsReported)
     p->DestroyHandle();
     EXPECT_EQ(messages.texts, Texts{"DeleteObject: Failed"});
     EXPECT_FALSE(p->GLPalette);
-    EXPECT_TRUE(win::DeleteObject(win::HGDIOBJ(palette))); // left alive by the fault
+    EXPECT_TRUE(win::DeleteObject(win::HGDIOBJ(palette)));  // left alive by the fault
 }
 
 TEST_F(PanelX, AFailingDeviceContextReleaseIsReported)
@@ -562,7 +563,7 @@ TEST_F(PanelX, PaletteChangesFromItsOwnWindowAreIgnoredOthersRealiseAgain)
     ASSERT_TRUE(p->GLPalette);
     win::fault::FailCall("RealizePalette", win::ERROR_GEN_FAILURE);
     win::SendMessage(p->Hwnd(), win::WM_PALETTECHANGED, p->Hwnd().value(), 0);
-    EXPECT_TRUE(messages.texts.empty()); // no realisation was attempted
+    EXPECT_TRUE(messages.texts.empty());  // no realisation was attempted
     win::SendMessage(p->Hwnd(), win::WM_PALETTECHANGED, win::HWND(form->Handle()).value(), 0);
     EXPECT_EQ(messages.texts, Texts{"RealizePalette:31"});
 }
@@ -611,8 +612,8 @@ TEST_F(PanelX, RealisingAgainRepaintsWhenEntriesMoved)
     EXPECT_GT(moved, 0);
     EXPECT_TRUE(systemHasRampRed());
     win::UpdateWindow(p->Hwnd());
-    EXPECT_EQ(log.Names(), Names{"Paint"}); // invalidated by the realisation
-    EXPECT_EQ(win::SendMessage(p->Hwnd(), win::WM_QUERYNEWPALETTE, 0, 0), 0); // nothing moves now
+    EXPECT_EQ(log.Names(), Names{"Paint"});                                    // invalidated by the realisation
+    EXPECT_EQ(win::SendMessage(p->Hwnd(), win::WM_QUERYNEWPALETTE, 0, 0), 0);  // nothing moves now
     win::UpdateWindow(p->Hwnd());
     EXPECT_EQ(log.Names(), Names{"Paint"});
 
@@ -690,7 +691,7 @@ TEST_F(PanelX, SharedListsAreSeenByTheOtherPanelsContext)
     second->MakeOpenGLPanelCurrent();
     EXPECT_TRUE(glIsList(list));
     second->MakeOpenGLPanelNotCurrent();
-    EXPECT_FALSE(first->PanelShareLists(third)); // it has been current, with lists of its own
+    EXPECT_FALSE(first->PanelShareLists(third));  // it has been current, with lists of its own
     EXPECT_FALSE(first->PanelShareLists(nullptr));
     EXPECT_TRUE(messages.texts.empty());
 }
@@ -747,9 +748,9 @@ TEST_F(PanelX, SharingWithAPanelSetUpInItsInitIsRefusedAndItKeepsItsState)
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     GLfloat projection[16] = {};
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    EXPECT_FLOAT_EQ(projection[0], 0.5f); // 2 / (right - left)
-    EXPECT_FLOAT_EQ(projection[5], 1.0f); // 2 / (top - bottom)
-    EXPECT_FLOAT_EQ(projection[10], -0.2f); // -2 / (far - near)
+    EXPECT_FLOAT_EQ(projection[0], 0.5f);    // 2 / (right - left)
+    EXPECT_FLOAT_EQ(projection[5], 1.0f);    // 2 / (top - bottom)
+    EXPECT_FLOAT_EQ(projection[10], -0.2f);  // -2 / (far - near)
     EXPECT_TRUE(glIsTexture(setUp.texture));
     GLubyte texels[sizeof SetUpInInit::kTexels] = {};
     glBindTexture(GL_TEXTURE_2D, setUp.texture);
@@ -757,7 +758,7 @@ TEST_F(PanelX, SharingWithAPanelSetUpInItsInitIsRefusedAndItKeepsItsState)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     EXPECT_EQ(std::vector<GLubyte>(texels, texels + sizeof texels),
               std::vector<GLubyte>(std::begin(SetUpInInit::kTexels), std::end(SetUpInInit::kTexels)));
-    EXPECT_FALSE(glIsList(list)); // nothing was shared
+    EXPECT_FALSE(glIsList(list));  // nothing was shared
     second->MakeOpenGLPanelNotCurrent();
     EXPECT_TRUE(messages.texts.empty());
 }
@@ -774,7 +775,7 @@ TEST_F(PanelX, AtDesignTimeTheBackgroundIsButtonFaceAtRunTimeNothingIsErased)
         TCanvas* canvas = p->Canvas();
         canvas->Brush()->Color = clRed;
         EXPECT_EQ(win::SendMessage(p->Hwnd(), win::WM_ERASEBKGND, p->DeviceContext.value(), 0), 1);
-        EXPECT_EQ(canvas->Brush()->Color, clRed); // restored
+        EXPECT_EQ(canvas->Brush()->Color, clRed);  // restored
     }
     EXPECT_EQ(design->Canvas()->Pixels(0, 0), face);
     EXPECT_EQ(design->Canvas()->Pixels(99, 79), face);
@@ -818,7 +819,7 @@ TEST_F(PanelX, ExtensionsAreFoundAsWholeTokensOnlyWithAContextCurrent)
     EXPECT_TRUE(full);
     EXPECT_FALSE(prefix);
     EXPECT_FALSE(longer);
-    EXPECT_TRUE(zeroCut); // the name ends at its first zero byte
+    EXPECT_TRUE(zeroCut);  // the name ends at its first zero byte
     EXPECT_TRUE(last);
     const bool listHasEmptyToken = list.front() == ' ' || list.find("  ") != std::string::npos;
     EXPECT_EQ(empty, listHasEmptyToken);
@@ -831,7 +832,7 @@ TEST_F(PanelX, DisplayDepthIsThePixmapFormatsAndOnlyItCanBeSet)
     TestPanel* p = AddPanel();
     // The screen's device context is released: the release told to fail is used up.
     win::fault::FailCall("ReleaseDC", win::ERROR_DC_NOT_FOUND);
-    EXPECT_EQ(p->GetDisplayBPP(), 32); // a 24-bit screen stores 32 bits per pixel
+    EXPECT_EQ(p->GetDisplayBPP(), 32);  // a 24-bit screen stores 32 bits per pixel
     const win::HDC screen = win::GetDC(nullptr);
     EXPECT_EQ(win::ReleaseDC(nullptr, screen), 1);
     EXPECT_TRUE(p->SetDisplayBPP(32));
@@ -842,4 +843,4 @@ TEST_F(PanelX, DisplayDepthIsThePixmapFormatsAndOnlyItCanBeSet)
     EXPECT_EQ(p->GetDisplayBPP(), 32);
 }
 
-} // namespace
+}  // namespace

@@ -65,7 +65,7 @@ private:
 
 // A DIB built by hand: header, colour table and rows as the format lays them out.
 struct Dib {
-    std::vector<unsigned char> header; // BITMAPINFOHEADER + colour table
+    std::vector<unsigned char> header;  // BITMAPINFOHEADER + colour table
     std::vector<unsigned char> bits;
     const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
 };
@@ -85,7 +85,7 @@ Dib MakeDib(int w, int h, WORD bpp, const std::vector<std::uint32_t>& table, boo
     hd.biClrUsed = static_cast<DWORD>(table.size());
     std::memcpy(d.header.data(), &hd, sizeof hd);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const std::uint32_t c = table[i]; // 0xRRGGBB
+        const std::uint32_t c = table[i];  // 0xRRGGBB
         unsigned char* q = d.header.data() + sizeof hd + 4 * i;
         q[0] = c & 0xFF;
         q[1] = (c >> 8) & 0xFF;
@@ -98,12 +98,27 @@ Dib MakeDib(int w, int h, WORD bpp, const std::vector<std::uint32_t>& table, boo
         for (int x = 0; x < w; ++x) {
             const unsigned v = rowsTopFirst[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)];
             switch (bpp) {
-            case 1: row[x / 8] |= static_cast<unsigned char>(v << (7 - x % 8)); break;
-            case 4: row[x / 2] |= static_cast<unsigned char>(x % 2 ? v : v << 4); break;
-            case 8: row[x] = static_cast<unsigned char>(v); break;
-            case 16: row[2 * x] = v & 0xFF; row[2 * x + 1] = (v >> 8) & 0xFF; break;
-            case 24: row[3 * x] = v & 0xFF; row[3 * x + 1] = (v >> 8) & 0xFF; row[3 * x + 2] = (v >> 16) & 0xFF; break;
-            default: std::memcpy(row + 4 * x, &v, 4); break;
+            case 1:
+                row[x / 8] |= static_cast<unsigned char>(v << (7 - x % 8));
+                break;
+            case 4:
+                row[x / 2] |= static_cast<unsigned char>(x % 2 ? v : v << 4);
+                break;
+            case 8:
+                row[x] = static_cast<unsigned char>(v);
+                break;
+            case 16:
+                row[2 * x] = v & 0xFF;
+                row[2 * x + 1] = (v >> 8) & 0xFF;
+                break;
+            case 24:
+                row[3 * x] = v & 0xFF;
+                row[3 * x + 1] = (v >> 8) & 0xFF;
+                row[3 * x + 2] = (v >> 16) & 0xFF;
+                break;
+            default:
+                std::memcpy(row + 4 * x, &v, 4);
+                break;
             }
         }
     }
@@ -117,7 +132,7 @@ int StretchWhole(HDC dc, int x, int y, int w, int h, const Dib& d)
     return StretchDIBits(dc, x, y, w, h, 0, 0, hd.biWidth, bh, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY);
 }
 
-} // namespace
+}  // namespace
 
 // Every format, stored bottom-up and top-down, decodes to the same picture:
 // a 3 x 2 image whose rows are given top first as RGB colours.
@@ -141,11 +156,8 @@ TEST(Dib, EveryPixelFormatDrawsItsColoursOneToOne)
         std::vector<std::vector<unsigned>> rows;
     };
     const std::vector<Case> cases = {
-        {"4-bit", 4, palette, indices},
-        {"8-bit", 8, palette, indices},
-        {"16-bit", 16, {}, rgb555},
-        {"24-bit", 24, {}, rgb},
-        {"32-bit", 32, {}, rgb},
+        {"4-bit", 4, palette, indices}, {"8-bit", 8, palette, indices}, {"16-bit", 16, {}, rgb555},
+        {"24-bit", 24, {}, rgb},        {"32-bit", 32, {}, rgb},
     };
     for (const Case& c : cases) {
         for (bool topDown : {false, true}) {
@@ -232,9 +244,9 @@ TEST(Dib, SourceRectangleCountsRowsAsTheyAreStored)
         const Dib d = MakeDib(2, 3, 24, {}, topDown, rows);
         Page page(4, 4);
         for (int ySrc : {0, 2})
-            ASSERT_EQ(StretchDIBits(page.dc, ySrc, 0, 1, 1, 1, ySrc, 1, 1, d.bits.data(), d.Info(), DIB_RGB_COLORS,
-                                    SRCCOPY),
-                      1);
+            ASSERT_EQ(
+                StretchDIBits(page.dc, ySrc, 0, 1, 1, 1, ySrc, 1, 1, d.bits.data(), d.Info(), DIB_RGB_COLORS, SRCCOPY),
+                1);
         EXPECT_EQ(page.At(0, 0), topDown ? 0x222222u : 0x666666u) << (topDown ? "top-down" : "bottom-up");
         EXPECT_EQ(page.At(2, 0), topDown ? 0x666666u : 0x222222u) << (topDown ? "top-down" : "bottom-up");
     }
@@ -251,7 +263,7 @@ TEST(Dib, BadCallsFailWithTheirErrorCodes)
     Page page(8, 8);
     const HDC info = CreatePrinterDC({nullptr, 300, 300, 100, 100});
     ASSERT_TRUE(info);
-    const HDC screen = GetDC(nullptr); // null without a display: still not a printer context
+    const HDC screen = GetDC(nullptr);  // null without a display: still not a printer context
 
     struct Case {
         const char* name;
@@ -276,9 +288,9 @@ TEST(Dib, BadCallsFailWithTheirErrorCodes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetLastError(0);
-        EXPECT_EQ(StretchDIBits(c.dc, 0, 0, 4, 4, c.xs, c.ys, c.ws, c.hs, c.dib->bits.data(), c.dib->Info(), c.usage,
-                                c.rop),
-                  0);
+        EXPECT_EQ(
+            StretchDIBits(c.dc, 0, 0, 4, 4, c.xs, c.ys, c.ws, c.hs, c.dib->bits.data(), c.dib->Info(), c.usage, c.rop),
+            0);
         EXPECT_EQ(GetLastError(), c.error);
     }
     for (int y = 0; y < 8; ++y)
@@ -313,10 +325,11 @@ TEST(Dib, SizesOfRowsAndImages)
         WORD bpp;
         std::size_t row, image;
     };
-    for (const Case c : {Case{369, 337, 32, 1476, 1476 * 337}, Case{369, 337, 24, 1108, 1108 * 337},
-                         Case{369, -337, 24, 1108, 1108 * 337}, Case{1, 1, 1, 4, 4}, Case{33, 2, 1, 8, 16},
-                         Case{3, 1, 4, 4, 4}, Case{5, 1, 16, 12, 12}, Case{0, 5, 24, 0, 0}, Case{5, 0, 24, 16, 0},
-                         Case{5, 5, 7, 0, 0}, Case{0x7FFFFFFF, 0x7FFFFFFF, 32, 0x1FFFFFFFCull, 0x1FFFFFFFCull * 0x7FFFFFFF}}) {
+    for (const Case c :
+         {Case{369, 337, 32, 1476, 1476 * 337}, Case{369, 337, 24, 1108, 1108 * 337},
+          Case{369, -337, 24, 1108, 1108 * 337}, Case{1, 1, 1, 4, 4}, Case{33, 2, 1, 8, 16}, Case{3, 1, 4, 4, 4},
+          Case{5, 1, 16, 12, 12}, Case{0, 5, 24, 0, 0}, Case{5, 0, 24, 16, 0}, Case{5, 5, 7, 0, 0},
+          Case{0x7FFFFFFF, 0x7FFFFFFF, 32, 0x1FFFFFFFCull, 0x1FFFFFFFCull * 0x7FFFFFFF}}) {
         EXPECT_EQ(DibRowBytes(c.w, c.bpp), c.row) << c.w << "x" << c.h << "x" << c.bpp;
         EXPECT_EQ(DibImageBytes(c.w, c.h, c.bpp), c.image) << c.w << "x" << c.h << "x" << c.bpp;
     }
@@ -342,7 +355,7 @@ TEST(Dib, LocalAllocFailsWhenTheFaultSwitchSaysSo)
     SetLastError(0);
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 64), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
-    block = LocalAlloc(LMEM_FIXED, 64); // the fault was for one call only
+    block = LocalAlloc(LMEM_FIXED, 64);  // the fault was for one call only
     EXPECT_NE(block, nullptr);
     LocalFree(block);
     LocalFree(nullptr);

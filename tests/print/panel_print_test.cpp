@@ -38,8 +38,8 @@ constexpr int kW = 369, kH = 337;
 // On the 1280 x 1024 screen of with-xvfb, clear of the main window's place.
 constexpr int kFormX = 850, kFormY = 40;
 
-constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00,
-                        kCyan = 0x00FFFF, kMagenta = 0xFF00FF, kPaper = 0xFFFFFF;
+constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00, kCyan = 0x00FFFF,
+                        kMagenta = 0xFF00FF, kPaper = 0xFFFFFF;
 
 // The pattern the panel paints, by panel pixel (top-left origin): red, the
 // right part blue, a green block, one yellow pixel at the top-left corner and
@@ -67,7 +67,7 @@ void Fill(int height, int x, int y, int w, int h, std::uint32_t rgb)
 class Painter : public TObject {
 public:
     int paints = 0;
-    std::uint32_t solid = 0; // a one-colour picture instead of the pattern, when set
+    std::uint32_t solid = 0;  // a one-colour picture instead of the pattern, when set
     void PaintPattern(TObject* sender)
     {
         ++paints;
@@ -174,7 +174,7 @@ struct TempDir {
     }
 };
 
-} // namespace
+}  // namespace
 
 // ---- Saving ------------------------------------------------------------------------------
 
@@ -301,7 +301,7 @@ protected:
     std::unique_ptr<PrivateCups> cups;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PanelPrint, EachScalingModePutsThePanelAtItsPlace)
 {

@@ -70,12 +70,9 @@ protected:
     PrivateCups cups;
 };
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-} // namespace
+}  // namespace
 
 TEST_F(PrinterTest, PrintsOnePageWithTheImageExactlyWhereItWasDrawn)
 {
@@ -121,8 +118,10 @@ TEST_F(PrinterTest, PrintsOnePageWithTheImageExactlyWhereItWasDrawn)
         for (int c = 0; c < 3; ++c) {
             const int x0 = 107 + c * 2306 / 3, x1 = 107 + (c + 1) * 2306 / 3 - 1;
             const int y0 = 107 + r * 2106 / 2, y1 = 107 + (r + 1) * 2106 / 2 - 1;
-            for (auto [x, y] : {std::pair{x0 + 1, y0 + 1}, std::pair{x1 - 1, y1 - 1}, std::pair{(x0 + x1) / 2, (y0 + y1) / 2}})
-                EXPECT_EQ(page->At(x, y), kPicture[r][c]) << "picture pixel " << c << "," << r << " at " << x << "," << y;
+            for (auto [x, y] :
+                 {std::pair{x0 + 1, y0 + 1}, std::pair{x1 - 1, y1 - 1}, std::pair{(x0 + x1) / 2, (y0 + y1) / 2}})
+                EXPECT_EQ(page->At(x, y), kPicture[r][c])
+                    << "picture pixel " << c << "," << r << " at " << x << "," << y;
         }
 }
 
@@ -148,7 +147,7 @@ TEST_F(PrinterTest, CurrentPrinterAndItsGeometry)
     ASSERT_TRUE(cups.AddQueue("wide600", "600dpi", "Wide"));
     ASSERT_TRUE(Sh("lpadmin -p bare -E -v file:///dev/null"));
     ASSERT_TRUE(cups.SetDefault("letter300"));
-    setenv("PAPERSIZE", "a5", 1); // neither of the usual system defaults
+    setenv("PAPERSIZE", "a5", 1);  // neither of the usual system defaults
 
     struct Case {
         const char* how;
@@ -158,7 +157,8 @@ TEST_F(PrinterTest, CurrentPrinterAndItsGeometry)
     };
     const std::vector<Case> cases = {
         {"the server's default", [] {}, "letter300", 300, 2550, 3300},
-        {"the user's lpoptions", [] { ASSERT_TRUE(Sh("lpoptions -d wide600 >/dev/null")); }, "wide600", 600, 6600, 4200},
+        {"the user's lpoptions", [] { ASSERT_TRUE(Sh("lpoptions -d wide600 >/dev/null")); }, "wide600", 600, 6600,
+         4200},
         {"PRINTER", [] { setenv("PRINTER", "bare", 1); }, "bare", 300, 1748, 2480},
         {"LPDEST before PRINTER", [] { setenv("LPDEST", "letter300", 1); }, "letter300", 300, 2550, 3300},
     };

@@ -118,8 +118,8 @@ public:
         const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
         std::vector<Job> out;
         for (int i = 0; i < n; ++i)
-            out.push_back({jobs[i].id, jobs[i].title ? jobs[i].title : "", jobs[i].dest ? jobs[i].dest : "",
-                           jobs[i].state});
+            out.push_back(
+                {jobs[i].id, jobs[i].title ? jobs[i].title : "", jobs[i].dest ? jobs[i].dest : "", jobs[i].state});
         cupsFreeJobs(n, jobs);
         return out;
     }
@@ -146,7 +146,7 @@ public:
 
 private:
     // What the tests and this fixture change in the environment.
-    static constexpr const char* kVariables[] = {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME",    "PRINTER",
+    static constexpr const char* kVariables[] = {"CUPS_SERVER", "CUPS_SERVERROOT", "HOME",  "PRINTER",
                                                  "LPDEST",      "PAPERSIZE",       "TMPDIR"};
     std::vector<std::pair<std::string, std::string>> saved_;
 };
@@ -208,4 +208,4 @@ inline std::string PdfPageSize(const std::string& pdf)
     return "";
 }
 
-} // namespace printtest
+}  // namespace printtest

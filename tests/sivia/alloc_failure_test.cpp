@@ -13,9 +13,9 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace {
-long g_countdown = -1; // -1: disarmed
+long g_countdown = -1;  // -1: disarmed
 long g_allocations = 0;
-} // namespace
+}  // namespace
 
 void* operator new(std::size_t size)
 {
@@ -26,26 +26,11 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -77,4 +62,4 @@ TEST(SiviaAllocation, FailureLeavesThePaverAndReachesTheCaller)
     }
 }
 
-} // namespace
+}  // namespace

@@ -6,10 +6,7 @@
 
 namespace {
 
-bool SameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 bool SameInterval(const RawInterval& a, const RawInterval& b)
 {
@@ -26,17 +23,11 @@ public:
     void TearDown() override { SetCeilingSource(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
-RawInterval Raw(const interval& x)
-{
-    return RawInterval{x.lo, x.hi, x.proper, x.empty};
-}
+RawInterval Raw(const interval& x) { return RawInterval{x.lo, x.hi, x.proper, x.empty}; }
 
-void SetCeiling(double ceiling)
-{
-    testCeiling = ceiling;
-}
+void SetCeiling(double ceiling) { testCeiling = ceiling; }
 
 box MakeBox(double lo1, double hi1, double lo2, double hi2)
 {
@@ -46,10 +37,7 @@ box MakeBox(double lo1, double hi1, double lo2, double hi2)
     return b;
 }
 
-box Domain()
-{
-    return MakeBox(-kTestPi, kTestPi, -kTestPi, kTestPi);
-}
+box Domain() { return MakeBox(-kTestPi, kTestPi, -kTestPi, kTestPi); }
 
 bool Painted::operator==(const Painted& o) const
 {

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <vector>
 
-constexpr double kTestPi = std::numbers::pi; // the double 3.141592653589793
+constexpr double kTestPi = std::numbers::pi;  // the double 3.141592653589793
 
 // Sets the ceiling that the robot test reads: the test program hands it
 // down before the first test.

@@ -31,10 +31,7 @@ SiviaRow FinalRow(const tribool& v)
     return srUndecided;
 }
 
-bool ReferenceNarrow(double w, double precision)
-{
-    return !(w >= precision);
-}
+bool ReferenceNarrow(double w, double precision) { return !(w >= precision); }
 
 void ReferenceQueue(box X, double precision, SiviaObserver& out)
 {
@@ -162,7 +159,7 @@ TEST(SiviaOrder, BothModesPaintTheSameBoxesInTheSameColours)
         ASSERT_EQ(a.size(), b.size());
         std::multiset<Painted, PaintedLess> sa(a.begin(), a.end()), sb(b.begin(), b.end());
         EXPECT_TRUE(std::equal(sa.begin(), sa.end(), sb.begin(), sb.end()));
-        EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), b.end())); // the orders differ
+        EXPECT_FALSE(std::equal(a.begin(), a.end(), b.begin(), b.end()));  // the orders differ
     }
 }
 
@@ -241,13 +238,13 @@ TEST(SiviaCounts, AboveTheReach)
     EXPECT_EQ(s.yellow, 128);
     for (const auto& p : paints) {
         switch (p.row) {
-        case srFeasible: // the half with a non-negative first angle, in one box
+        case srFeasible:  // the half with a non-negative first angle, in one box
             EXPECT_EQ(p.c1.lo, 0.0);
             EXPECT_EQ(p.c1.hi, kTestPi);
             EXPECT_EQ(p.c2.lo, -kTestPi);
             EXPECT_EQ(p.c2.hi, kTestPi);
             break;
-        case srUndecided: // the column [-pi/64, 0]
+        case srUndecided:  // the column [-pi/64, 0]
             EXPECT_NEAR(p.c1.lo, -kTestPi / 64, 1e-15);
             EXPECT_EQ(p.c1.hi, 0.0);
             EXPECT_NEAR(p.c2.hi - p.c2.lo, finest, 1e-12);
@@ -278,7 +275,7 @@ TEST(SiviaCounts, InitialBoxTrueOrFalseIsPaintedOnce)
 
 TEST(SiviaPrecision, WidthEqualToThePrecisionIsBisected)
 {
-    SetCeiling(100); // only the first angle decides: [-0.5, 0.5] is indeterminate
+    SetCeiling(100);  // only the first angle decides: [-0.5, 0.5] is indeterminate
     for (int mode : {kSiviaRecursive, kSiviaQueue}) {
         const auto equal = Pave(MakeBox(-0.5, 0.5, 0.0, 1.0), mode, 1.0);
         ASSERT_GE(equal.size(), 3u);
@@ -416,7 +413,7 @@ TEST(SiviaBudget, StopsAfterExactlyTheBudget)
             EXPECT_TRUE(std::equal(r.paints.begin(), r.paints.end(), full.paints.begin()));
             long long boxes = 0;
             for (const Painted& p : r.paints)
-                boxes += p.row == srHalf ? 1 : 2; // two halves per bisection
+                boxes += p.row == srHalf ? 1 : 2;  // two halves per bisection
             EXPECT_EQ(boxes, 2 * std::min(c.maxBoxes, needed));
         }
     }
@@ -522,7 +519,8 @@ TEST_F(SiviaImage, NoWhiteRemainsAndColoursAreThePavingsOnes)
         ++histogram[c];
     EXPECT_EQ(histogram.count(clWhite), 0u);
     for (const auto& [colour, n] : histogram)
-        EXPECT_TRUE(colour == clRed || colour == clBlue || colour == clYellow || colour == clPurple || colour == clOlive)
+        EXPECT_TRUE(colour == clRed || colour == clBlue || colour == clYellow || colour == clPurple ||
+                    colour == clOlive)
             << std::hex << colour;
 }
 
@@ -576,7 +574,7 @@ TEST_F(SiviaImage, PaintingEntriesPaintThroughThePavingFrame)
     Sivia(frame, d, kSiviaQueue, kPrecision);
     const auto viaSivia = Pixels();
     Clear();
-    SiviaQueue(d, kPrecision); // pavingFrame still holds `frame`
+    SiviaQueue(d, kPrecision);  // pavingFrame still holds `frame`
     EXPECT_EQ(Pixels(), viaSivia);
     Clear();
     Sivia(frame, d, kSiviaRecursive, kPrecision);
@@ -586,4 +584,4 @@ TEST_F(SiviaImage, PaintingEntriesPaintThroughThePavingFrame)
     EXPECT_EQ(Pixels(), viaRecursive);
 }
 
-} // namespace
+}  // namespace

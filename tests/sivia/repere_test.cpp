@@ -88,8 +88,8 @@ TEST(RepereMapping, NeighboursShareExactlyOneLine)
     const RepereCorners left = RepereMap(f, MakeBox(-1, m, -1, m), kSide, kSide);
     const RepereCorners right = RepereMap(f, MakeBox(m, 2, -1, m), kSide, kSide);
     const RepereCorners above = RepereMap(f, MakeBox(-1, m, m, 2), kSide, kSide);
-    EXPECT_EQ(left.X2 - 1, right.X1); // last column of one is the first of the other
-    EXPECT_EQ(left.Y2, above.Y1 - 1); // top row of one is the bottom row of the other
+    EXPECT_EQ(left.X2 - 1, right.X1);  // last column of one is the first of the other
+    EXPECT_EQ(left.Y2, above.Y1 - 1);  // top row of one is the bottom row of the other
 }
 
 TEST(RepereMapping, HugeAndNaNBoundsAreDefined)
@@ -130,7 +130,7 @@ TEST_F(RepereCanvas, SetsBrushStyleBrushColourAndPenColour)
     EXPECT_EQ(c->Brush()->Style, bsSolid);
     EXPECT_EQ(c->Brush()->Color, clRed);
     EXPECT_EQ(c->Pen()->Color, clPurple);
-    EXPECT_EQ(c->Pen()->Width, 3); // nothing else of the canvas is set
+    EXPECT_EQ(c->Pen()->Width, 3);  // nothing else of the canvas is set
 }
 
 TEST_F(RepereCanvas, PaintsTheMappedRectangle)
@@ -179,4 +179,4 @@ TEST_F(RepereCanvas, WholeDomainCoversTheImage)
     EXPECT_EQ(c->Pixels(180, 180), clBlue);
 }
 
-} // namespace
+}  // namespace

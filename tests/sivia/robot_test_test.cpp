@@ -13,10 +13,7 @@ interval E2(const box& b, double ceiling)
 {
     return ((interval(2.0) * sin(b[1])) + (interval(1.5) * sin(b[2] + b[1]))) - interval(ceiling);
 }
-interval E1(const box& b, double ceiling)
-{
-    return (interval(2.0) * sin(b[1])) - interval(ceiling);
-}
+interval E1(const box& b, double ceiling) { return (interval(2.0) * sin(b[1])) - interval(ceiling); }
 
 std::uint8_t Verdict(box b, double ceiling)
 {
@@ -60,9 +57,9 @@ TEST(RobotTestVerdict, InclusionTestsAreClosed)
 {
     // Ceiling far above: only verdict 3 matters.
     EXPECT_EQ(Verdict(MakeBox(0, 0.5, -1, 1), 100), T);
-    EXPECT_EQ(Verdict(MakeBox(-0.5, 0, -1, 1), 100), I); // touches 0: not false
+    EXPECT_EQ(Verdict(MakeBox(-0.5, 0, -1, 1), 100), I);  // touches 0: not false
     // e1 ending exactly at the ceiling counts as at or below it.
-    const box b = MakeBox(0, 0.5, -1.5, -1.0); // sin(x1 + x2) <= 0: e2 <= e1
+    const box b = MakeBox(0, 0.5, -1.5, -1.0);  // sin(x1 + x2) <= 0: e2 <= e1
     const double ceiling = sup(interval(2.0) * sin(b[1]));
     EXPECT_EQ(sup(E1(b, ceiling)), 0.0);
     EXPECT_EQ(Verdict(b, ceiling), T);
@@ -105,8 +102,9 @@ TEST(RobotTestVerdict, FollowsTheReferenceShapesExactly)
             for (int j = -8; j < 8; ++j) {
                 const double s = kTestPi / 8;
                 const box b = MakeBox(i * s, (i + 1) * s, j * s, (j + 1) * s);
-                const tribool expected = tri_and(tri_and(inside(E2(b, ceiling), NonPositive), inside(E1(b, ceiling), NonPositive)),
-                                                 inside(b[1], NonNegative));
+                const tribool expected =
+                    tri_and(tri_and(inside(E2(b, ceiling), NonPositive), inside(E1(b, ceiling), NonPositive)),
+                            inside(b[1], NonNegative));
                 ASSERT_EQ(Verdict(b, ceiling), expected.code) << ceiling << " " << i << " " << j;
             }
 }
@@ -123,8 +121,9 @@ TEST(RobotTestVerdict, FollowsTheReferenceShapesOnEveryPavedBox)
             box b(2, true);
             b.comp[0] = interval(p.c1.lo, p.c1.hi);
             b.comp[1] = interval(p.c2.lo, p.c2.hi);
-            const tribool expected = tri_and(tri_and(inside(E2(b, ceiling), NonPositive), inside(E1(b, ceiling), NonPositive)),
-                                             inside(b[1], NonNegative));
+            const tribool expected =
+                tri_and(tri_and(inside(E2(b, ceiling), NonPositive), inside(E1(b, ceiling), NonPositive)),
+                        inside(b[1], NonNegative));
             ASSERT_EQ(RobotTest(b).code, expected.code) << ceiling;
         }
     }
@@ -152,4 +151,4 @@ TEST(RobotTestVerdict, ReadsTheCeilingEachTime)
     EXPECT_EQ(RobotTest(b).code, F);
 }
 
-} // namespace
+}  // namespace

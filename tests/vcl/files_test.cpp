@@ -26,7 +26,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-
 void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 Bytes Get(const std::string& path)
@@ -127,7 +126,7 @@ TEST(WriteFileReplacing, ThroughALinkTheTargetIsReplacedAndTheLinkStays)
     EXPECT_TRUE(S_ISREG(LinkMode(dir / "target")));
     EXPECT_EQ(LinkMode(dir / "target") & 0777, 0640u);
     EXPECT_EQ(Get(dir / "target"), data);
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link", "target"})); // no temporary left
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link", "target"}));  // no temporary left
 }
 
 TEST(WriteFileReplacing, ADrainedFifoGetsTheBytesAndStaysAFifo)
@@ -163,7 +162,7 @@ TEST(WriteFileReplacing, AFifoWhoseReaderLeavesGivesEpipeAndNoSignal)
         close(fd);
     });
     const Bytes data(1 << 20, 'x');
-    const int err = WriteFileReplacing(fifo, data.data(), data.size()); // SIGPIPE would end the test program
+    const int err = WriteFileReplacing(fifo, data.data(), data.size());  // SIGPIPE would end the test program
     reader.join();
     EXPECT_EQ(err, EPIPE);
     EXPECT_TRUE(S_ISFIFO(LinkMode(fifo)));
@@ -185,7 +184,7 @@ TEST(WriteFileReplacing, ADeviceIsWrittenInPlace)
     for (const std::string& path : {device, dir / "link"}) {
         ASSERT_EQ(WriteFileReplacing(path, data.data(), data.size()), 0) << path;
         EXPECT_TRUE(S_ISCHR(LinkMode(device))) << path;
-        EXPECT_TRUE(S_ISLNK(LinkMode(dir / "link"))) << path; // a link to a device stays a link
+        EXPECT_TRUE(S_ISLNK(LinkMode(dir / "link"))) << path;  // a link to a device stays a link
     }
     const std::vector<std::string> expected =
         geteuid() == 0 ? std::vector<std::string>{"link", "null-device"} : std::vector<std::string>{"link"};
@@ -205,4 +204,4 @@ TEST(WriteFileReplacing, RefusalsGiveTheirErrorAndChangeNothing)
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
 }
 
-} // namespace
+}  // namespace

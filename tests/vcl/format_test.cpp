@@ -18,7 +18,7 @@ const TFormatSettings kDot{'.', 0};
 
 std::string Label(double v) { return FloatToStrF(v, ffGeneral, 3, 3, kDot); }
 
-} // namespace
+}  // namespace
 
 TEST(FloatToStrF, LabelFormatTable)
 {
@@ -42,7 +42,7 @@ TEST(FloatToStrF, LabelFormatTable)
         {-1, "-1"},
         {12.5, "12.5"},
         {1.2345, "1.23"},
-        {99.95, "100"}, // 99.9500000000000028... rounds up to three digits
+        {99.95, "100"},  // 99.9500000000000028... rounds up to three digits
         {999.4, "999"},
         {0.5, "0.5"},
         {2.25, "2.25"},
@@ -50,10 +50,10 @@ TEST(FloatToStrF, LabelFormatTable)
         {0.0123456, "0.0123"},
         // Ties are rounded away from zero on the exact value of the double.
         {0.0625, "0.0625"},
-        {1.125, "1.13"}, // exactly 1.125: the tie goes up, not to even
+        {1.125, "1.13"},  // exactly 1.125: the tie goes up, not to even
         {-1.125, "-1.13"},
         {1.0625, "1.06"},
-        {2.675, "2.67"},   // the double is 2.67499999999999982236431605997495353221893310546875
+        {2.675, "2.67"},  // the double is 2.67499999999999982236431605997495353221893310546875
         {1.5, "1.5"},
         // Fixed notation down to 0.00001, after rounding.
         {0.00001, "0.00001"},
@@ -102,11 +102,11 @@ TEST(FloatToStrF, GeneralPrecisionAndExponentDigits)
     EXPECT_EQ(FloatToStrF(1234, ffGeneral, 4, 0, kDot), "1234");
     EXPECT_EQ(FloatToStrF(12345, ffGeneral, 4, 0, kDot), "1.235E+4");
     EXPECT_EQ(FloatToStrF(12345, ffGeneral, 4, 2, kDot), "1.235E+04");
-    EXPECT_EQ(FloatToStrF(12345, ffGeneral, 4, 9, kDot), "1.235E+0004"); // digits at most 4
+    EXPECT_EQ(FloatToStrF(12345, ffGeneral, 4, 9, kDot), "1.235E+0004");  // digits at most 4
     EXPECT_EQ(FloatToStrF(0.1, ffGeneral, 15, 0, kDot), "0.1");
     EXPECT_EQ(FloatToStrF(0.1, ffGeneral, 18, 0, kDot), "0.100000000000000006");
     EXPECT_EQ(FloatToStrF(1.0 / 3, ffGeneral, 15, 0, kDot), "0.333333333333333");
-    EXPECT_EQ(FloatToStrF(7, ffGeneral, 0, 0, kDot), "7"); // precision at least 1
+    EXPECT_EQ(FloatToStrF(7, ffGeneral, 0, 0, kDot), "7");  // precision at least 1
 }
 
 TEST(FloatToStrF, ExponentFormat)
@@ -127,11 +127,11 @@ TEST(FloatToStrF, FixedAndNumberFormats)
     EXPECT_EQ(FloatToStrF(-0.0004, ffFixed, 15, 3, kDot), "0.000");
     EXPECT_EQ(FloatToStrF(0.0005, ffFixed, 15, 3, kDot), "0.001");
     EXPECT_EQ(FloatToStrF(0.96, ffFixed, 15, 1, kDot), "1.0");
-    EXPECT_EQ(FloatToStrF(123456, ffFixed, 3, 2, kDot), "1.23E+5"); // too many integer digits
+    EXPECT_EQ(FloatToStrF(123456, ffFixed, 3, 2, kDot), "1.23E+5");  // too many integer digits
     const TFormatSettings german{',', '.'};
     EXPECT_EQ(FloatToStrF(1234567.891, ffNumber, 15, 2, german), "1.234.567,89");
     EXPECT_EQ(FloatToStrF(-123.4, ffNumber, 15, 1, german), "-123,4");
-    EXPECT_EQ(FloatToStrF(1234567.891, ffNumber, 15, 0, kDot), "1234568"); // no grouping
+    EXPECT_EQ(FloatToStrF(1234567.891, ffNumber, 15, 0, kDot), "1234568");  // no grouping
     EXPECT_THROW(FloatToStrF(1, ffCurrency, 15, 2, kDot), Exception);
 }
 
@@ -192,7 +192,7 @@ private:
             return;
         root_ = tmpl;
         const std::string cmd = "localedef -i de_DE -f UTF-8 '" + root_ + "/de_DE.UTF-8' >/dev/null 2>&1";
-        [[maybe_unused]] const int rc = std::system(cmd.c_str()); // warnings give 1; the files decide
+        [[maybe_unused]] const int rc = std::system(cmd.c_str());  // warnings give 1; the files decide
         if (HasGermanLocale(root_))
             dir_ = root_;
     }
@@ -228,7 +228,7 @@ private:
     bool had_ = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST(LocaleSeparators, CAndUnknownLocalesGiveAPoint)
 {
@@ -287,7 +287,7 @@ int GermanLocaleChecks()
     }
     return failures;
 }
-} // namespace
+}  // namespace
 
 TEST(LocaleSeparators, GermanLocaleGivesACommaInAFreshProcess)
 {

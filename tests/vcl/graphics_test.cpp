@@ -65,7 +65,7 @@ void ExpectMatchesRules(Canvas& cv, int x1, int y1, int x2, int y2, int w)
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- Colours ----------------------------------------------------------------------
 
@@ -85,20 +85,35 @@ TEST(Colors, SystemColoursResolveToTheLightTheme)
     EXPECT_EQ(ColorToRGB(clBtnHighlight), 0xFFFFFF);
     EXPECT_EQ(ColorToRGB(clBtnShadow), 0xA0A0A0);
     EXPECT_EQ(ColorToRGB(cl3DDkShadow), 0x696969);
-    EXPECT_EQ(ColorToRGB(clSystemColor | 200), 0); // no such system colour
+    EXPECT_EQ(ColorToRGB(clSystemColor | 200), 0);  // no such system colour
 }
 
 TEST(Colors, IdentsRoundTripForEveryNamedColour)
 {
     const std::vector<std::pair<std::string, TColor>> names = {
-        {"clBlack", clBlack},     {"clMaroon", clMaroon},   {"clGreen", clGreen},
-        {"clOlive", clOlive},     {"clNavy", clNavy},       {"clPurple", clPurple},
-        {"clTeal", clTeal},       {"clGray", clGray},       {"clSilver", clSilver},
-        {"clRed", clRed},         {"clLime", clLime},       {"clYellow", clYellow},
-        {"clBlue", clBlue},       {"clFuchsia", clFuchsia}, {"clAqua", clAqua},
-        {"clWhite", clWhite},     {"clBtnFace", clBtnFace}, {"clBtnShadow", clBtnShadow},
-        {"clBtnHighlight", clBtnHighlight}, {"clWindow", clWindow}, {"clWindowText", clWindowText},
-        {"clBtnText", clBtnText}, {"cl3DDkShadow", cl3DDkShadow},
+        {"clBlack", clBlack},
+        {"clMaroon", clMaroon},
+        {"clGreen", clGreen},
+        {"clOlive", clOlive},
+        {"clNavy", clNavy},
+        {"clPurple", clPurple},
+        {"clTeal", clTeal},
+        {"clGray", clGray},
+        {"clSilver", clSilver},
+        {"clRed", clRed},
+        {"clLime", clLime},
+        {"clYellow", clYellow},
+        {"clBlue", clBlue},
+        {"clFuchsia", clFuchsia},
+        {"clAqua", clAqua},
+        {"clWhite", clWhite},
+        {"clBtnFace", clBtnFace},
+        {"clBtnShadow", clBtnShadow},
+        {"clBtnHighlight", clBtnHighlight},
+        {"clWindow", clWindow},
+        {"clWindowText", clWindowText},
+        {"clBtnText", clBtnText},
+        {"cl3DDkShadow", cl3DDkShadow},
     };
     for (const auto& [name, color] : names) {
         TColor c = 0x123456;
@@ -199,11 +214,11 @@ TEST(Rectangle, OnePixelPenOutlinesTheOuterPixelsAndExcludesRightAndBottom)
 {
     Canvas cv(10, 10);
     cv.c.Rectangle(2, 3, 6, 8);
-    EXPECT_EQ(cv.c.Pixels(2, 3), clBlue); // top-left corner is drawn
-    EXPECT_EQ(cv.c.Pixels(5, 3), clBlue); // rightmost column is x2 - 1
-    EXPECT_EQ(cv.c.Pixels(6, 3), clWhite); // x2 itself is excluded
-    EXPECT_EQ(cv.c.Pixels(2, 7), clBlue); // bottom row is y2 - 1
-    EXPECT_EQ(cv.c.Pixels(2, 8), clWhite); // y2 itself is excluded
+    EXPECT_EQ(cv.c.Pixels(2, 3), clBlue);   // top-left corner is drawn
+    EXPECT_EQ(cv.c.Pixels(5, 3), clBlue);   // rightmost column is x2 - 1
+    EXPECT_EQ(cv.c.Pixels(6, 3), clWhite);  // x2 itself is excluded
+    EXPECT_EQ(cv.c.Pixels(2, 7), clBlue);   // bottom row is y2 - 1
+    EXPECT_EQ(cv.c.Pixels(2, 8), clWhite);  // y2 itself is excluded
     EXPECT_EQ(cv.c.Pixels(3, 4), clRed);
     EXPECT_EQ(cv.c.Pixels(4, 6), clRed);
     EXPECT_EQ(cv.c.Pixels(1, 3), clWhite);
@@ -217,21 +232,21 @@ TEST(Rectangle, RulesTable)
         int x1, y1, x2, y2, width;
     };
     const Case cases[] = {
-        {2, 3, 6, 8, 1},     // ordinary
-        {6, 8, 2, 3, 1},     // both corners reversed
-        {6, 3, 2, 8, 1},     // x reversed
-        {2, 8, 6, 3, 1},     // y reversed (as the plot frame passes them)
-        {0, 0, 1, 1, 1},     // one pixel: all outline
-        {0, 0, 2, 2, 1},     // two by two: all outline
-        {1, 1, 4, 2, 1},     // one row high
-        {1, 1, 9, 9, 3},     // wide pen: a band of 3 inside
-        {1, 1, 6, 9, 3},     // pen wider than half the width
-        {1, 1, 9, 9, 0},     // psClear: no outline, the whole rectangle filled
-        {3, 3, 3, 7, 1},     // zero width: nothing
-        {3, 3, 7, 3, 1},     // zero height: nothing
-        {-5, -5, 4, 4, 1},   // clipped at top-left
-        {5, 5, 15, 15, 2},   // clipped at bottom-right
-        {-20, -20, 30, 30, 1}, // covers everything, outline off-surface
+        {2, 3, 6, 8, 1},        // ordinary
+        {6, 8, 2, 3, 1},        // both corners reversed
+        {6, 3, 2, 8, 1},        // x reversed
+        {2, 8, 6, 3, 1},        // y reversed (as the plot frame passes them)
+        {0, 0, 1, 1, 1},        // one pixel: all outline
+        {0, 0, 2, 2, 1},        // two by two: all outline
+        {1, 1, 4, 2, 1},        // one row high
+        {1, 1, 9, 9, 3},        // wide pen: a band of 3 inside
+        {1, 1, 6, 9, 3},        // pen wider than half the width
+        {1, 1, 9, 9, 0},        // psClear: no outline, the whole rectangle filled
+        {3, 3, 3, 7, 1},        // zero width: nothing
+        {3, 3, 7, 3, 1},        // zero height: nothing
+        {-5, -5, 4, 4, 1},      // clipped at top-left
+        {5, 5, 15, 15, 2},      // clipped at bottom-right
+        {-20, -20, 30, 30, 1},  // covers everything, outline off-surface
     };
     for (const Case& k : cases) {
         Canvas cv(10, 10);
@@ -262,10 +277,10 @@ TEST(Rectangle, PlotFrameWholeBoxCornersShowLeftAndBottomOutlineOnly)
     // The paver's frame: the box [-pi, pi]^2 on a 360 x 360 image gives (0, 360, 361, -1).
     Canvas cv(360, 360);
     cv.c.Rectangle(0, 360, 361, -1);
-    EXPECT_EQ(cv.c.Pixels(0, 100), clBlue); // left column
-    EXPECT_EQ(cv.c.Pixels(100, 359), clBlue); // bottom row (y 359 = 360 - 1)
-    EXPECT_EQ(cv.c.Pixels(100, 0), clRed); // the top outline is at y -1, off the image
-    EXPECT_EQ(cv.c.Pixels(359, 100), clRed); // the right outline is at x 360, off the image
+    EXPECT_EQ(cv.c.Pixels(0, 100), clBlue);    // left column
+    EXPECT_EQ(cv.c.Pixels(100, 359), clBlue);  // bottom row (y 359 = 360 - 1)
+    EXPECT_EQ(cv.c.Pixels(100, 0), clRed);     // the top outline is at y -1, off the image
+    EXPECT_EQ(cv.c.Pixels(359, 100), clRed);   // the right outline is at x 360, off the image
     EXPECT_EQ(cv.c.Pixels(180, 180), clRed);
 }
 
@@ -284,7 +299,7 @@ TEST(Rectangle, ExtremeCoordinatesAreClippedWithoutOverflow)
     cv.c.Pen()->Style = psDash;
     cv.c.Rectangle(INT_MIN, 2, INT_MAX, 4);
     cv.c.Rectangle(2, INT_MIN, 4, INT_MAX);
-    cv.c.Rectangle(100, 100, 200, 200); // wholly outside
+    cv.c.Rectangle(100, 100, 200, 200);  // wholly outside
 }
 
 TEST(Rectangle, ClearBrushLeavesTheInterior)
@@ -325,17 +340,17 @@ TEST(Rectangle, HatchBrushesDrawAnEightPixelPatternInBrushColour)
 TEST(Rectangle, DashedOnePixelPenFollowsThePlatformPattern)
 {
     Canvas cv(40, 10);
-    cv.c.Pen()->Style = psDash; // 18 on, 6 off
+    cv.c.Pen()->Style = psDash;  // 18 on, 6 off
     cv.c.Brush()->Style = bsClear;
     cv.c.Rectangle(0, 0, 40, 10);
     for (int x = 0; x < 18; ++x)
         EXPECT_EQ(cv.c.Pixels(x, 0), clBlue) << x;
     for (int x = 18; x < 24; ++x)
-        EXPECT_EQ(cv.c.Pixels(x, 0), clWhite) << x; // gaps transparent: brush is clear
+        EXPECT_EQ(cv.c.Pixels(x, 0), clWhite) << x;  // gaps transparent: brush is clear
     EXPECT_EQ(cv.c.Pixels(24, 0), clBlue);
 
     Canvas solid(40, 10);
-    solid.c.Pen()->Style = psDot; // 3 on, 3 off; gaps take the solid brush's colour
+    solid.c.Pen()->Style = psDot;  // 3 on, 3 off; gaps take the solid brush's colour
     solid.c.Rectangle(0, 0, 40, 10);
     EXPECT_EQ(solid.c.Pixels(2, 0), clBlue);
     EXPECT_EQ(solid.c.Pixels(3, 0), clRed);
@@ -412,7 +427,7 @@ void Paint4x4(TCanvas& c)
             c.SetPixel(x, y, (x * 16) | (y * 16) << 8);
 }
 TColor At4x4(int x, int y) { return (x * 16) | (y * 16) << 8; }
-} // namespace
+}  // namespace
 
 TEST(CopyRect, SameSizeCopiesPixelForPixel)
 {
@@ -456,7 +471,7 @@ TEST(CopyRect, ClippedAndOverlappingWithinOneCanvas)
 {
     Canvas cv(4, 4);
     Paint4x4(cv.c);
-    cv.c.CopyRect(Rect(1, 0, 5, 4), cv.c, Rect(0, 0, 4, 4)); // shift right by one
+    cv.c.CopyRect(Rect(1, 0, 5, 4), cv.c, Rect(0, 0, 4, 4));  // shift right by one
     for (int y = 0; y < 4; ++y) {
         EXPECT_EQ(cv.c.Pixels(0, y), At4x4(0, y));
         for (int x = 1; x < 4; ++x)
@@ -514,35 +529,32 @@ std::vector<std::uint8_t> ReadFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-} // namespace
+}  // namespace
 
 TEST(BmpWrite, TwentyFourBitHeadersPaddingAndBottomUpRows)
 {
     TBitmap bmp;
     Fill3x2(bmp);
     const std::vector<std::uint8_t> b = bmp.SaveToBytes();
-    const std::size_t rowBytes = 12; // 3 pixels x 3 bytes = 9, padded to 12
+    const std::size_t rowBytes = 12;  // 3 pixels x 3 bytes = 9, padded to 12
     ASSERT_EQ(b.size(), 54 + 2 * rowBytes);
     // BITMAPFILEHEADER
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
     EXPECT_EQ(U32(b, 2), b.size());
-    EXPECT_EQ(U32(b, 6), 0u); // reserved
+    EXPECT_EQ(U32(b, 6), 0u);  // reserved
     EXPECT_EQ(U32(b, 10), 54u);
     // BITMAPINFOHEADER
     EXPECT_EQ(U32(b, 14), 40u);
     EXPECT_EQ(U32(b, 18), 3u);
-    EXPECT_EQ(U32(b, 22), 2u); // positive: bottom-up
+    EXPECT_EQ(U32(b, 22), 2u);  // positive: bottom-up
     EXPECT_EQ(U16(b, 26), 1u);
     EXPECT_EQ(U16(b, 28), 24u);
-    EXPECT_EQ(U32(b, 30), 0u); // BI_RGB
+    EXPECT_EQ(U32(b, 30), 0u);  // BI_RGB
     EXPECT_EQ(U32(b, 34), 2 * rowBytes);
-    EXPECT_EQ(U32(b, 46), 0u); // no colour table
+    EXPECT_EQ(U32(b, 46), 0u);  // no colour table
     EXPECT_EQ(U32(b, 50), 0u);
     // First stored row is the bottom one: white, black, 0x405060 (TColor, so
     // red 0x60, green 0x50, blue 0x40), each blue-green-red, then 3 zero bytes.
@@ -611,7 +623,7 @@ TEST(BmpWrite, FileRoundTripThroughTheReader)
         EXPECT_EQ(back.Surface().pixels, bmp.Surface().pixels);
         EXPECT_EQ(back.PixelFormat, pf);
     }
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bmp"}); // no temporary left
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bmp"});  // no temporary left
 }
 
 TEST(BmpWrite, ReplacingAnExistingFileKeepsItsPermissions)
@@ -685,7 +697,7 @@ TEST(BmpWrite, FailedWriteLeavesTheExistingFileUntouched)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_NE(msg.find(file), std::string::npos) << "no EFCreateError: " << msg;
-    EXPECT_NE(msg.find("too large"), std::string::npos) << msg; // strerror(EFBIG)
+    EXPECT_NE(msg.find("too large"), std::string::npos) << msg;  // strerror(EFBIG)
     std::vector<std::uint8_t> expected(old.begin(), old.end());
     EXPECT_EQ(ReadFile(file), expected);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"existing.bmp"});
@@ -737,8 +749,8 @@ TEST(BmpRead, SpecialFilesAreRefusedAtOnceAndKeepTheBitmap)
     // Each would block or stream for ever if opened and read as a file.
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    const std::string fifo = dir.path + "/fifo.bmp"; // no writer
-    const std::string zero = dir.path + "/zero.bmp"; // endless
+    const std::string fifo = dir.path + "/fifo.bmp";  // no writer
+    const std::string zero = dir.path + "/zero.bmp";  // endless
     const std::string sub = dir.path + "/sub.bmp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
@@ -798,12 +810,12 @@ TEST(BmpRead, PixelFormatFollowsTheStoredDepth)
             s.masks[2] = c.bpp == 16 ? 0x001F : 0x0000FF;
         }
         if (c.compression == 1)
-            s.pixelData = {2, 1, 0, 0, 2, 1, 0, 1}; // two rows of two index-1 pixels, end of bitmap
+            s.pixelData = {2, 1, 0, 0, 2, 1, 0, 1};  // two rows of two index-1 pixels, end of bitmap
         else
             s.pixelData = bmptest::PackRows(2, 2, c.bpp, false, [](int, int) { return 1u; });
         const std::vector<std::uint8_t> file = bmptest::Build(s);
         TBitmap bmp;
-        bmp.PixelFormat = c.expected == pf24bit ? pf32bit : pf24bit; // so that a kept value shows
+        bmp.PixelFormat = c.expected == pf24bit ? pf32bit : pf24bit;  // so that a kept value shows
         ASSERT_NO_THROW(bmp.LoadFromBytes(file.data(), file.size())) << c.name;
         EXPECT_EQ(bmp.PixelFormat, c.expected) << c.name;
     }

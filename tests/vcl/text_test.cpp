@@ -11,7 +11,7 @@
 namespace {
 
 struct Ink {
-    int pixels = 0; // pixels that differ from the background
+    int pixels = 0;  // pixels that differ from the background
     int top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
 };
 
@@ -49,7 +49,7 @@ struct TextCanvas {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(FontLookup, PlatformFaceNamesResolveToInstalledSansFonts)
 {
@@ -72,11 +72,11 @@ TEST(FontLookup, MsSansSerifStandsInWithArialMetrics)
     ASSERT_TRUE(textrender::ResolveFont("MS Sans Serif", false, false, f));
     if (f.family != "Liberation Sans")
         GTEST_SKIP() << "Liberation Sans not installed, got " << f.family;
-    TFont font; // MS Sans Serif, Height -11
+    TFont font;  // MS Sans Serif, Height -11
     EXPECT_EQ(textrender::TextHeight(font.Spec()), 13);
     font.Height = -19;
     const int w = textrender::TextWidth(font.Spec(), "Alpha = 0");
-    EXPECT_NEAR(w, 80, 4); // the design-time width of Label2
+    EXPECT_NEAR(w, 80, 4);  // the design-time width of Label2
 }
 
 TEST(FontLookup, BoldAndItalicPickStyledFaces)
@@ -108,7 +108,7 @@ TEST(TextMetrics, PositiveHeightIsTheCellHeight)
     EXPECT_NEAR(textrender::TextHeight(f.Spec()), 20, 1);
     f.Height = -20;
     EXPECT_GT(textrender::TextHeight(f.Spec()), 20);
-    f.Height = 0; // the default size
+    f.Height = 0;  // the default size
     EXPECT_GT(textrender::TextHeight(f.Spec()), 0);
 }
 
@@ -137,7 +137,7 @@ TEST(TextDraw, DegreeSignRendersANonEmptyGlyphHighInTheCell)
     EXPECT_GT(ink.pixels, 4);
     const int h = t.c.TextHeight("\xB0");
     EXPECT_GE(ink.top, 5);
-    EXPECT_LT(ink.bottom, 5 + h / 2); // a degree sign sits above the middle
+    EXPECT_LT(ink.bottom, 5 + h / 2);  // a degree sign sits above the middle
     EXPECT_GT(t.c.TextWidth("\xB0"), 0);
 }
 

@@ -25,346 +25,368 @@ using PixelSet = std::set<std::pair<int, int>>;
 
 constexpr int kSide = 300;  // the drawing window, pixels
 
-LOGFONT arial(LONG height, LONG weight = FW_NORMAL) {
-  LOGFONT lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = weight;
-  std::strcpy(lf.lfFaceName, "Arial");
-  return lf;
+LOGFONT arial(LONG height, LONG weight = FW_NORMAL)
+{
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    std::strcpy(lf.lfFaceName, "Arial");
+    return lf;
 }
 
 class FontTest : public XTest {
- protected:
-  void SetUp() override {
-    XTest::SetUp();
-    if (HasFatalFailure()) return;
-    hwnd = window(&recorder, 40, 500, kSide, kSide, WS_VISIBLE, nullptr, CS_OWNDC);
-    dc = GetDC(hwnd);
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.cColorBits = 32;
-    pfd.cDepthBits = 24;
-    ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
-    // On screen at its final size before anything is drawn: a drawable that
-    // changes size meanwhile loses what its back buffer held.
-    ASSERT_TRUE(wait_painted(recorder));
-    rc = wglCreateContext(dc);
-    ASSERT_TRUE(rc);
-    ASSERT_TRUE(wglMakeCurrent(dc, rc));
-    glViewport(0, 0, kSide, kSide);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
-  }
-  void TearDown() override {
-    wglMakeCurrent(nullptr, nullptr);
-    if (rc) wglDeleteContext(rc);
-    for (HFONT f : fonts)
-      if (f) DeleteObject(f);
-    XTest::TearDown();
-  }
+protected:
+    void SetUp() override
+    {
+        XTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        hwnd = window(&recorder, 40, 500, kSide, kSide, WS_VISIBLE, nullptr, CS_OWNDC);
+        dc = GetDC(hwnd);
+        PIXELFORMATDESCRIPTOR pfd{};
+        pfd.nSize = sizeof pfd;
+        pfd.nVersion = 1;
+        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        pfd.cColorBits = 32;
+        pfd.cDepthBits = 24;
+        ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
+        // On screen at its final size before anything is drawn: a drawable that
+        // changes size meanwhile loses what its back buffer held.
+        ASSERT_TRUE(wait_painted(recorder));
+        rc = wglCreateContext(dc);
+        ASSERT_TRUE(rc);
+        ASSERT_TRUE(wglMakeCurrent(dc, rc));
+        glViewport(0, 0, kSide, kSide);
+        glDrawBuffer(GL_BACK);
+        glReadBuffer(GL_BACK);
+    }
+    void TearDown() override
+    {
+        wglMakeCurrent(nullptr, nullptr);
+        if (rc)
+            wglDeleteContext(rc);
+        for (HFONT f : fonts)
+            if (f)
+                DeleteObject(f);
+        XTest::TearDown();
+    }
 
-  HFONT select(const LOGFONT& lf) {
-    const HFONT f = CreateFontIndirect(&lf);
-    fonts.push_back(f);
-    SelectObject(dc, f);
-    return f;
-  }
+    HFONT select(const LOGFONT& lf)
+    {
+        const HFONT f = CreateFontIndirect(&lf);
+        fonts.push_back(f);
+        SelectObject(dc, f);
+        return f;
+    }
 
-  static fontref::Face reference(bool bold) {
-    FontFace file;
-    EXPECT_TRUE(ResolveFontFace("Arial", bold, false, file));
-    return fontref::Face(file.path, file.index);
-  }
+    static fontref::Face reference(bool bold)
+    {
+        FontFace file;
+        EXPECT_TRUE(ResolveFontFace("Arial", bold, false, file));
+        return fontref::Face(file.path, file.index);
+    }
 
-  // Clears to black and sets a pixel-unit projection (origin bottom left).
-  static void pixel_projection() {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kSide, 0, kSide, -1000, 1000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3f(1, 1, 1);
-  }
+    // Clears to black and sets a pixel-unit projection (origin bottom left).
+    static void pixel_projection()
+    {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kSide, 0, kSide, -1000, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glColor3f(1, 1, 1);
+    }
 
-  // Pixels of the back buffer whose red is at least `threshold`, rows upward.
-  static PixelSet lit(int threshold = 128) {
-    glFinish();
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(kSide) * kSide * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    PixelSet out;
-    for (int y = 0; y < kSide; ++y)
-      for (int x = 0; x < kSide; ++x)
-        if (rgba[(static_cast<std::size_t>(y) * kSide + x) * 4] >= threshold) out.insert({x, y});
-    return out;
-  }
+    // Pixels of the back buffer whose red is at least `threshold`, rows upward.
+    static PixelSet lit(int threshold = 128)
+    {
+        glFinish();
+        std::vector<unsigned char> rgba(static_cast<std::size_t>(kSide) * kSide * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        PixelSet out;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (rgba[(static_cast<std::size_t>(y) * kSide + x) * 4] >= threshold)
+                    out.insert({x, y});
+        return out;
+    }
 
-  static std::size_t mismatches(const PixelSet& a, const PixelSet& b) {
-    std::size_t n = 0;
-    for (const auto& p : a) n += !b.count(p);
-    for (const auto& p : b) n += !a.count(p);
-    return n;
-  }
+    static std::size_t mismatches(const PixelSet& a, const PixelSet& b)
+    {
+        std::size_t n = 0;
+        for (const auto& p : a)
+            n += !b.count(p);
+        for (const auto& p : b)
+            n += !a.count(p);
+        return n;
+    }
 
-  Recorder recorder;
-  HWND hwnd;
-  HDC dc;
-  HGLRC rc;
-  std::vector<HFONT> fonts;
+    Recorder recorder;
+    HWND hwnd;
+    HDC dc;
+    HGLRC rc;
+    std::vector<HFONT> fonts;
 };
 
 // ---- Font objects -----------------------------------------------------------------
 
-TEST_F(FontTest, DescriptionsRoundTripAndSelectionFollowsTheFonts) {
-  LOGFONT lf = arial(-17, FW_BOLD);
-  lf.lfItalic = 1;
-  lf.lfCharSet = SYMBOL_CHARSET;
-  std::memset(lf.lfFaceName, 'x', LF_FACESIZE);  // no terminator in the field
-  const HFONT a = CreateFontIndirect(&lf);
-  ASSERT_TRUE(a);
-  fonts.push_back(a);
+TEST_F(FontTest, DescriptionsRoundTripAndSelectionFollowsTheFonts)
+{
+    LOGFONT lf = arial(-17, FW_BOLD);
+    lf.lfItalic = 1;
+    lf.lfCharSet = SYMBOL_CHARSET;
+    std::memset(lf.lfFaceName, 'x', LF_FACESIZE);  // no terminator in the field
+    const HFONT a = CreateFontIndirect(&lf);
+    ASSERT_TRUE(a);
+    fonts.push_back(a);
 
-  EXPECT_EQ(GetObject(a, 0, nullptr), 60);
-  LOGFONT back;
-  std::memset(static_cast<void*>(&back), 0x55, sizeof back);
-  ASSERT_EQ(GetObject(a, sizeof back, &back), 60);
-  EXPECT_EQ(back.lfHeight, -17);
-  EXPECT_EQ(back.lfWeight, FW_BOLD);
-  EXPECT_EQ(back.lfItalic, 1);
-  EXPECT_EQ(back.lfCharSet, SYMBOL_CHARSET);
-  EXPECT_EQ(std::string(back.lfFaceName), std::string(LF_FACESIZE - 1, 'x'));
-  // A short buffer gets its share only.
-  unsigned char part[12];
-  std::memset(part, 0xEE, sizeof part);
-  EXPECT_EQ(GetObject(a, 8, part), 8);
-  EXPECT_EQ(std::memcmp(part, &back, 8), 0);
-  EXPECT_EQ(part[8], 0xEE);
+    EXPECT_EQ(GetObject(a, 0, nullptr), 60);
+    LOGFONT back;
+    std::memset(static_cast<void*>(&back), 0x55, sizeof back);
+    ASSERT_EQ(GetObject(a, sizeof back, &back), 60);
+    EXPECT_EQ(back.lfHeight, -17);
+    EXPECT_EQ(back.lfWeight, FW_BOLD);
+    EXPECT_EQ(back.lfItalic, 1);
+    EXPECT_EQ(back.lfCharSet, SYMBOL_CHARSET);
+    EXPECT_EQ(std::string(back.lfFaceName), std::string(LF_FACESIZE - 1, 'x'));
+    // A short buffer gets its share only.
+    unsigned char part[12];
+    std::memset(part, 0xEE, sizeof part);
+    EXPECT_EQ(GetObject(a, 8, part), 8);
+    EXPECT_EQ(std::memcmp(part, &back, 8), 0);
+    EXPECT_EQ(part[8], 0xEE);
 
-  const LOGFONT plain = arial(-9);
-  const HFONT b = CreateFontIndirect(&plain);
-  fonts.push_back(b);
-  EXPECT_FALSE(GetCurrentObject(dc, OBJ_FONT));
-  EXPECT_FALSE(SelectObject(dc, a));  // nothing selected before
-  EXPECT_EQ(SelectObject(dc, b), HGDIOBJ(a));
-  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), HGDIOBJ(b));
-  // Deleting a selected font leaves the context without one.
-  EXPECT_TRUE(DeleteObject(b));
-  fonts.pop_back();
-  EXPECT_FALSE(GetCurrentObject(dc, OBJ_FONT));
-  EXPECT_EQ(GetObject(b, sizeof back, &back), 0);
+    const LOGFONT plain = arial(-9);
+    const HFONT b = CreateFontIndirect(&plain);
+    fonts.push_back(b);
+    EXPECT_FALSE(GetCurrentObject(dc, OBJ_FONT));
+    EXPECT_FALSE(SelectObject(dc, a));  // nothing selected before
+    EXPECT_EQ(SelectObject(dc, b), HGDIOBJ(a));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), HGDIOBJ(b));
+    // Deleting a selected font leaves the context without one.
+    EXPECT_TRUE(DeleteObject(b));
+    fonts.pop_back();
+    EXPECT_FALSE(GetCurrentObject(dc, OBJ_FONT));
+    EXPECT_EQ(GetObject(b, sizeof back, &back), 0);
 
-  // Refusals.
-  EXPECT_FALSE(CreateFontIndirect(nullptr));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_FALSE(SelectObject(dc, GetStockObject(DEFAULT_PALETTE)));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-  EXPECT_FALSE(SelectObject(HDC{0x7FFFFFF}, a));
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    // Refusals.
+    EXPECT_FALSE(CreateFontIndirect(nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SelectObject(dc, GetStockObject(DEFAULT_PALETTE)));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SelectObject(HDC{0x7FFFFFF}, a));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 
-  // "Arial" is found as the metric-compatible family installed here.
-  FontFace face;
-  ASSERT_TRUE(ResolveFontFace("Arial", false, false, face));
-  EXPECT_EQ(face.family, "Liberation Sans");
-  EXPECT_FALSE(face.embolden);
+    // "Arial" is found as the metric-compatible family installed here.
+    FontFace face;
+    ASSERT_TRUE(ResolveFontFace("Arial", false, false, face));
+    EXPECT_EQ(face.family, "Liberation Sans");
+    EXPECT_FALSE(face.embolden);
 }
 
-TEST_F(FontTest, NothingIsBuiltWithoutAContextOrAFont) {
-  constexpr DWORD kBase = 500;  // names no list has
-  GLYPHMETRICSFLOAT m[3];
-  struct Case {
-    const char* what;
-    bool current;
-    bool font;
-    DWORD error;
-  };
-  for (const Case& c : {Case{"no context", false, true, ERROR_INVALID_OPERATION},
-                        Case{"no font", true, false, ERROR_INVALID_HANDLE}}) {
-    SCOPED_TRACE(c.what);
-    for (HFONT& f : fonts) {
-      DeleteObject(f);  // which deselects it
-      f = nullptr;
+TEST_F(FontTest, NothingIsBuiltWithoutAContextOrAFont)
+{
+    constexpr DWORD kBase = 500;  // names no list has
+    GLYPHMETRICSFLOAT m[3];
+    struct Case {
+        const char* what;
+        bool current;
+        bool font;
+        DWORD error;
+    };
+    for (const Case& c : {Case{"no context", false, true, ERROR_INVALID_OPERATION},
+                          Case{"no font", true, false, ERROR_INVALID_HANDLE}}) {
+        SCOPED_TRACE(c.what);
+        for (HFONT& f : fonts) {
+            DeleteObject(f);  // which deselects it
+            f = nullptr;
+        }
+        if (c.font)
+            select(arial(-20));
+        ASSERT_TRUE(wglMakeCurrent(c.current ? dc : HDC{}, c.current ? rc : HGLRC{}));
+        EXPECT_FALSE(wglUseFontBitmaps(dc, 'A', 3, kBase));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_FALSE(wglUseFontOutlines(dc, 'A', 3, kBase, 0, 0.1f, WGL_FONT_POLYGONS, m));
+        EXPECT_EQ(GetLastError(), c.error);
+        ASSERT_TRUE(wglMakeCurrent(dc, rc));
+        for (DWORD i = 0; i < 3; ++i)
+            EXPECT_FALSE(glIsList(kBase + i));
     }
-    if (c.font) select(arial(-20));
-    ASSERT_TRUE(wglMakeCurrent(c.current ? dc : HDC{}, c.current ? rc : HGLRC{}));
-    EXPECT_FALSE(wglUseFontBitmaps(dc, 'A', 3, kBase));
-    EXPECT_EQ(GetLastError(), c.error);
-    EXPECT_FALSE(wglUseFontOutlines(dc, 'A', 3, kBase, 0, 0.1f, WGL_FONT_POLYGONS, m));
-    EXPECT_EQ(GetLastError(), c.error);
-    ASSERT_TRUE(wglMakeCurrent(dc, rc));
-    for (DWORD i = 0; i < 3; ++i) EXPECT_FALSE(glIsList(kBase + i));
-  }
 }
 
 // ---- Bitmaps --------------------------------------------------------------------------
 
-TEST_F(FontTest, BitmapGlyphsAreFreeTypesGlyphsAtTheRasterPosition) {
-  select(arial(-40, FW_BOLD));
-  ASSERT_TRUE(wglUseFontBitmaps(dc, 32, 96, 1000));
-  const fontref::Face ref = reference(true);
+TEST_F(FontTest, BitmapGlyphsAreFreeTypesGlyphsAtTheRasterPosition)
+{
+    select(arial(-40, FW_BOLD));
+    ASSERT_TRUE(wglUseFontBitmaps(dc, 32, 96, 1000));
+    const fontref::Face ref = reference(true);
 
-  // One glyph at a time, each with parts above and below the baseline or
-  // left of the origin; then a text with a space, which draws nothing but
-  // advances.
-  for (char32_t c : {U'A', U'g', U'j', U'Q'}) {
-    SCOPED_TRACE(static_cast<char>(c));
+    // One glyph at a time, each with parts above and below the baseline or
+    // left of the origin; then a text with a space, which draws nothing but
+    // advances.
+    for (char32_t c : {U'A', U'g', U'j', U'Q'}) {
+        SCOPED_TRACE(static_cast<char>(c));
+        pixel_projection();
+        glRasterPos2i(50, 100);
+        glCallList(1000 + c - 32);
+        const PixelSet want = ref.pixels(c, 40, true, 50, 100);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(lit(), want);
+    }
+
     pixel_projection();
-    glRasterPos2i(50, 100);
-    glCallList(1000 + c - 32);
-    const PixelSet want = ref.pixels(c, 40, true, 50, 100);
-    ASSERT_FALSE(want.empty());
+    glRasterPos2i(20, 100);
+    glListBase(1000 - 32);
+    glCallLists(4, GL_UNSIGNED_BYTE, "A gH");
+    glListBase(0);
+    int pen = 20, advance = 0;
+    PixelSet want;
+    for (char32_t c : {U'A', U' ', U'g', U'H'}) {
+        const PixelSet glyph = ref.pixels(c, 40, true, pen, 100, &advance);
+        want.insert(glyph.begin(), glyph.end());
+        pen += advance;
+    }
     EXPECT_EQ(lit(), want);
-  }
-
-  pixel_projection();
-  glRasterPos2i(20, 100);
-  glListBase(1000 - 32);
-  glCallLists(4, GL_UNSIGNED_BYTE, "A gH");
-  glListBase(0);
-  int pen = 20, advance = 0;
-  PixelSet want;
-  for (char32_t c : {U'A', U' ', U'g', U'H'}) {
-    const PixelSet glyph = ref.pixels(c, 40, true, pen, 100, &advance);
-    want.insert(glyph.begin(), glyph.end());
-    pen += advance;
-  }
-  EXPECT_EQ(lit(), want);
-  GLint raster[4];
-  glGetIntegerv(GL_CURRENT_RASTER_POSITION, raster);
-  EXPECT_EQ(raster[0], pen);
+    GLint raster[4];
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION, raster);
+    EXPECT_EQ(raster[0], pen);
 }
 
 // ---- Outlines -------------------------------------------------------------------------
 
-TEST_F(FontTest, OutlineMetricsAreFreeTypesInEmUnitsWhateverThePixelHeight) {
-  const fontref::Face ref = reference(false);
-  for (LONG height : {-9, -100}) {
-    SCOPED_TRACE(height);
-    select(arial(height));
-    GLYPHMETRICSFLOAT m[96];
-    ASSERT_TRUE(wglUseFontOutlines(dc, 32, 96, 2000, 0, 0.1f, WGL_FONT_POLYGONS, m));
-    for (char32_t c : {U'A', U'g', U'W', U'8', U' '}) {
-      SCOPED_TRACE(static_cast<char>(c));
-      const fontref::Face::Metrics want = ref.metrics(c);
-      const GLYPHMETRICSFLOAT& got = m[c - 32];
-      const double unit = 1.0 / ref.em() + 1e-6;
-      EXPECT_NEAR(got.gmfCellIncX, want.advance, 1e-6);
-      EXPECT_EQ(got.gmfCellIncY, 0.0f);
-      EXPECT_NEAR(got.gmfBlackBoxX, want.width, unit);
-      EXPECT_NEAR(got.gmfBlackBoxY, want.height, unit);
-      EXPECT_NEAR(got.gmfptGlyphOrigin.x, want.left, unit);
-      EXPECT_NEAR(got.gmfptGlyphOrigin.y, want.top, unit);
+TEST_F(FontTest, OutlineMetricsAreFreeTypesInEmUnitsWhateverThePixelHeight)
+{
+    const fontref::Face ref = reference(false);
+    for (LONG height : {-9, -100}) {
+        SCOPED_TRACE(height);
+        select(arial(height));
+        GLYPHMETRICSFLOAT m[96];
+        ASSERT_TRUE(wglUseFontOutlines(dc, 32, 96, 2000, 0, 0.1f, WGL_FONT_POLYGONS, m));
+        for (char32_t c : {U'A', U'g', U'W', U'8', U' '}) {
+            SCOPED_TRACE(static_cast<char>(c));
+            const fontref::Face::Metrics want = ref.metrics(c);
+            const GLYPHMETRICSFLOAT& got = m[c - 32];
+            const double unit = 1.0 / ref.em() + 1e-6;
+            EXPECT_NEAR(got.gmfCellIncX, want.advance, 1e-6);
+            EXPECT_EQ(got.gmfCellIncY, 0.0f);
+            EXPECT_NEAR(got.gmfBlackBoxX, want.width, unit);
+            EXPECT_NEAR(got.gmfBlackBoxY, want.height, unit);
+            EXPECT_NEAR(got.gmfptGlyphOrigin.x, want.left, unit);
+            EXPECT_NEAR(got.gmfptGlyphOrigin.y, want.top, unit);
+        }
+        // Each list moves the origin on by its glyph's advance.
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glListBase(2000 - 32);
+        glCallLists(3, GL_UNSIGNED_BYTE, "AW8");
+        glListBase(0);
+        GLdouble mv[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+        EXPECT_NEAR(mv[12], ref.metrics(U'A').advance + ref.metrics(U'W').advance + ref.metrics(U'8').advance, 1e-5);
+        EXPECT_EQ(mv[13], 0.0);
     }
-    // Each list moves the origin on by its glyph's advance.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glListBase(2000 - 32);
-    glCallLists(3, GL_UNSIGNED_BYTE, "AW8");
-    glListBase(0);
-    GLdouble mv[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    EXPECT_NEAR(mv[12], ref.metrics(U'A').advance + ref.metrics(U'W').advance + ref.metrics(U'8').advance, 1e-5);
-    EXPECT_EQ(mv[13], 0.0);
-  }
 }
 
 // The tessellator, fed glyphs with holes, fills what FreeType fills.
-TEST_F(FontTest, PolygonsCoverWhatFreeTypeCoversHolesIncluded) {
-  constexpr int kEm = 256;  // pixels per em
-  select(arial(-12));
-  ASSERT_TRUE(wglUseFontOutlines(dc, 32, 96, 3000, 0, 0, WGL_FONT_POLYGONS, nullptr));
-  const fontref::Face ref = reference(false);
-  for (char32_t c : {U'B', U'8', U'O', U'e', U'A'}) {
-    SCOPED_TRACE(static_cast<char>(c));
-    pixel_projection();
-    glTranslated(40, 60, 0);
-    glScaled(kEm, kEm, kEm);
-    glCallList(3000 + c - 32);
-    const PixelSet want = ref.pixels(c, kEm, false, 40, 60);
-    const PixelSet got = lit();
-    ASSERT_GT(want.size(), 3000u);
-    // Only pixels on the outline may differ: a filled hole would differ by
-    // thousands.
-    EXPECT_LT(mismatches(got, want), want.size() / 50) << got.size() << " drawn, " << want.size() << " expected";
-  }
+TEST_F(FontTest, PolygonsCoverWhatFreeTypeCoversHolesIncluded)
+{
+    constexpr int kEm = 256;  // pixels per em
+    select(arial(-12));
+    ASSERT_TRUE(wglUseFontOutlines(dc, 32, 96, 3000, 0, 0, WGL_FONT_POLYGONS, nullptr));
+    const fontref::Face ref = reference(false);
+    for (char32_t c : {U'B', U'8', U'O', U'e', U'A'}) {
+        SCOPED_TRACE(static_cast<char>(c));
+        pixel_projection();
+        glTranslated(40, 60, 0);
+        glScaled(kEm, kEm, kEm);
+        glCallList(3000 + c - 32);
+        const PixelSet want = ref.pixels(c, kEm, false, 40, 60);
+        const PixelSet got = lit();
+        ASSERT_GT(want.size(), 3000u);
+        // Only pixels on the outline may differ: a filled hole would differ by
+        // thousands.
+        EXPECT_LT(mismatches(got, want), want.size() / 50) << got.size() << " drawn, " << want.size() << " expected";
+    }
 }
 
 // Seen with back faces culled and lit from the viewer, an extruded glyph
 // shows a lit face from the front, from behind and from either side; a flat
 // one only from the front.
-TEST_F(FontTest, ExtrudedGlyphsHaveBackFacesAndWallsFacingOutward) {
-  select(arial(-12));
-  constexpr float kDepth = 0.5f;
-  ASSERT_TRUE(wglUseFontOutlines(dc, 'I', 1, 4000, 0, kDepth, WGL_FONT_POLYGONS, nullptr));
-  ASSERT_TRUE(wglUseFontOutlines(dc, 'I', 1, 4001, 0, 0, WGL_FONT_POLYGONS, nullptr));
-  GLYPHMETRICSFLOAT m;
-  ASSERT_TRUE(wglUseFontOutlines(dc, 'I', 1, 4002, 0, kDepth, WGL_FONT_LINES, &m));
+TEST_F(FontTest, ExtrudedGlyphsHaveBackFacesAndWallsFacingOutward)
+{
+    select(arial(-12));
+    constexpr float kDepth = 0.5f;
+    ASSERT_TRUE(wglUseFontOutlines(dc, 'I', 1, 4000, 0, kDepth, WGL_FONT_POLYGONS, nullptr));
+    ASSERT_TRUE(wglUseFontOutlines(dc, 'I', 1, 4001, 0, 0, WGL_FONT_POLYGONS, nullptr));
+    GLYPHMETRICSFLOAT m;
+    ASSERT_TRUE(wglUseFontOutlines(dc, 'I', 1, 4002, 0, kDepth, WGL_FONT_LINES, &m));
 
-  struct Case {
-    GLuint list;
-    double yaw;
-    bool shows;
-  };
-  const Case cases[] = {
-      {4000, 0, true}, {4000, 180, true}, {4000, 90, true}, {4000, -90, true},
-      {4001, 0, true}, {4001, 180, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "list " << c.list << " yaw " << c.yaw);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1.5, 1.5, -1.5, 1.5, -10, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    const GLfloat towardViewer[] = {0, 0, 1, 0};
-    const GLfloat white[] = {1, 1, 1, 1};
-    const GLfloat none[] = {0, 0, 0, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, towardViewer);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_NORMALIZE);
-    glRotated(c.yaw, 0, 1, 0);
-    glTranslated(-m.gmfptGlyphOrigin.x - m.gmfBlackBoxX / 2, -0.35, kDepth / 2);
-    glCallList(c.list);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    const std::size_t bright = lit(200).size();
-    if (c.shows)
-      EXPECT_GT(bright, 300u);
-    else
-      EXPECT_EQ(bright, 0u);
-    GLint front = 0;
-    glGetIntegerv(GL_FRONT_FACE, &front);
-    EXPECT_EQ(front, GL_CCW);
-  }
+    struct Case {
+        GLuint list;
+        double yaw;
+        bool shows;
+    };
+    const Case cases[] = {
+        {4000, 0, true}, {4000, 180, true}, {4000, 90, true}, {4000, -90, true}, {4001, 0, true}, {4001, 180, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.list << " yaw " << c.yaw);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.5, 1.5, -1.5, 1.5, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const GLfloat towardViewer[] = {0, 0, 1, 0};
+        const GLfloat white[] = {1, 1, 1, 1};
+        const GLfloat none[] = {0, 0, 0, 1};
+        glLightfv(GL_LIGHT0, GL_POSITION, towardViewer);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_NORMALIZE);
+        glRotated(c.yaw, 0, 1, 0);
+        glTranslated(-m.gmfptGlyphOrigin.x - m.gmfBlackBoxX / 2, -0.35, kDepth / 2);
+        glCallList(c.list);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_CULL_FACE);
+        const std::size_t bright = lit(200).size();
+        if (c.shows)
+            EXPECT_GT(bright, 300u);
+        else
+            EXPECT_EQ(bright, 0u);
+        GLint front = 0;
+        glGetIntegerv(GL_FRONT_FACE, &front);
+        EXPECT_EQ(front, GL_CCW);
+    }
 
-  // Lines: the outline of the stem, not its inside.
-  pixel_projection();
-  glTranslated(40, 40, 0);
-  glScaled(200, 200, 200);
-  glCallList(4002);
-  const PixelSet drawn = lit();
-  const int left = 40 + static_cast<int>(std::lround(m.gmfptGlyphOrigin.x * 200));
-  const int right = 40 + static_cast<int>(std::lround((m.gmfptGlyphOrigin.x + m.gmfBlackBoxX) * 200));
-  const int middle = 40 + static_cast<int>(m.gmfptGlyphOrigin.y * 100);
-  auto any_near = [&](int x, int y) {
-    for (int dx = -1; dx <= 1; ++dx)
-      if (drawn.count({x + dx, y})) return true;
-    return false;
-  };
-  EXPECT_TRUE(any_near(left, middle));
-  EXPECT_TRUE(any_near(right, middle));
-  EXPECT_FALSE(drawn.count({(left + right) / 2, middle}));
+    // Lines: the outline of the stem, not its inside.
+    pixel_projection();
+    glTranslated(40, 40, 0);
+    glScaled(200, 200, 200);
+    glCallList(4002);
+    const PixelSet drawn = lit();
+    const int left = 40 + static_cast<int>(std::lround(m.gmfptGlyphOrigin.x * 200));
+    const int right = 40 + static_cast<int>(std::lround((m.gmfptGlyphOrigin.x + m.gmfBlackBoxX) * 200));
+    const int middle = 40 + static_cast<int>(m.gmfptGlyphOrigin.y * 100);
+    auto any_near = [&](int x, int y) {
+        for (int dx = -1; dx <= 1; ++dx)
+            if (drawn.count({x + dx, y}))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(any_near(left, middle));
+    EXPECT_TRUE(any_near(right, middle));
+    EXPECT_FALSE(drawn.count({(left + right) / 2, middle}));
 }
 
 }  // namespace

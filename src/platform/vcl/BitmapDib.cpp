@@ -9,7 +9,7 @@ namespace {
 
 win::WORD DibBitCount(const TBitmap& bitmap) { return bitmap.PixelFormat == pf32bit ? 32 : 24; }
 
-} // namespace
+}  // namespace
 
 void GetDIBSizes(const TBitmap& bitmap, std::size_t& infoHeaderSize, std::size_t& imageSize)
 {
@@ -45,9 +45,9 @@ bool GetDIB(const TBitmap& bitmap, void* bitmapInfo, void* bits)
         const std::uint32_t* src = surface.Row(y);
         for (int x = 0; x < w; ++x) {
             unsigned char* p = row + static_cast<std::size_t>(x) * bytesPerPixel;
-            p[0] = src[x] & 0xFF;         // blue
-            p[1] = (src[x] >> 8) & 0xFF;  // green
-            p[2] = (src[x] >> 16) & 0xFF; // red
+            p[0] = src[x] & 0xFF;          // blue
+            p[1] = (src[x] >> 8) & 0xFF;   // green
+            p[2] = (src[x] >> 16) & 0xFF;  // red
         }
     }
     return true;

@@ -68,4 +68,4 @@ constexpr std::uint64_t RowStride(std::uint64_t width, std::uint64_t bitsPerPixe
     return (width * bitsPerPixel + 31) / 32 * 4;
 }
 
-} // namespace bmp
+}  // namespace bmp

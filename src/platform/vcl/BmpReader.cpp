@@ -58,10 +58,7 @@ struct Channel {
     int shift = 0;
     int bits = 0;
 
-    explicit Channel(std::uint32_t m = 0)
-        : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m))
-    {
-    }
+    explicit Channel(std::uint32_t m = 0) : mask(m), shift(m ? std::countr_zero(m) : 0), bits(std::popcount(m)) {}
 
     // The channel's value scaled to 0..255.
     std::uint32_t Extract(std::uint32_t pixel) const

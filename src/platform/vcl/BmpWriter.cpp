@@ -29,7 +29,7 @@ void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-} // namespace
+}  // namespace
 
 bool EncodeBmp(const PixelSurface& surface, int bitsPerPixel, std::vector<std::uint8_t>& out)
 {
@@ -65,7 +65,7 @@ bool EncodeBmp(const PixelSurface& surface, int bitsPerPixel, std::vector<std::u
         const std::uint32_t* in = surface.Row(static_cast<int>(h - 1 - row));
         std::uint8_t* p = file.data() + kPixelDataOffset + row * rowBytes;
         for (std::uint64_t x = 0; x < w; ++x, p += bytesPerPixel) {
-            const std::uint32_t v = in[x]; // 0x00RRGGBB: stored blue, green, red
+            const std::uint32_t v = in[x];  // 0x00RRGGBB: stored blue, green, red
             p[0] = static_cast<std::uint8_t>(v);
             p[1] = static_cast<std::uint8_t>(v >> 8);
             p[2] = static_cast<std::uint8_t>(v >> 16);

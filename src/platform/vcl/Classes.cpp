@@ -103,7 +103,7 @@ std::vector<std::pair<std::string, const PropInfo*>> ClassRegistry::Properties(c
         for (const auto& [name, info] : (*it)->properties) {
             auto same = std::find_if(out.begin(), out.end(), [&](const auto& p) { return p.first == name; });
             if (same != out.end())
-                same->second = &info; // a class may republish a property with another default
+                same->second = &info;  // a class may republish a property with another default
             else
                 out.emplace_back(name, &info);
         }
@@ -118,7 +118,7 @@ namespace {
 {
     throw EReadError(std::string(what) + " expects " + expected);
 }
-} // namespace
+}  // namespace
 
 PropValue ToPropValue(bool v) { return Ident{v ? "true" : "false"}; }
 

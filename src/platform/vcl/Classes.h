@@ -35,8 +35,7 @@ public:
         : object_(object),
           call_([object, method](Args... args) { (object->*method)(args...); }),
           methodName_(std::move(methodName))
-    {
-    }
+    {}
 
     explicit operator bool() const { return static_cast<bool>(call_); }
     void operator()(Args... args) const { call_(args...); }
@@ -129,9 +128,8 @@ using MethodTable = std::map<std::string, MethodEntry>;
 template <class Event, class C, class... Args>
 MethodEntry Method(const char* name, void (C::*method)(Args...))
 {
-    return MethodEntry{&typeid(Event), [method, name](TObject* self) {
-                           return std::any(Event(static_cast<C*>(self), method, name));
-                       }};
+    return MethodEntry{&typeid(Event),
+                       [method, name](TObject* self) { return std::any(Event(static_cast<C*>(self), method, name)); }};
 }
 
 // A property of a registered class. Setters raise EReadError on a value of
@@ -148,9 +146,9 @@ struct PropInfo {
 
 struct ClassInfo {
     std::string name;
-    std::string parent; // empty for a root class
+    std::string parent;  // empty for a root class
     std::function<TComponent*(TComponent* owner)> create;
-    std::vector<std::pair<std::string, PropInfo>> properties; // in published order
+    std::vector<std::pair<std::string, PropInfo>> properties;  // in published order
 };
 
 class ClassRegistry {
@@ -195,8 +193,6 @@ PropInfo EventProp(Event C::*field)
             throw EReadError("handler " + name + " does not fit this event");
         static_cast<C*>(c)->*field = std::any_cast<Event>(it->second.make(owner));
     };
-    p.get = [field](TComponent* c) -> PropValue {
-        return Ident{(static_cast<C*>(c)->*field).MethodName()};
-    };
+    p.get = [field](TComponent* c) -> PropValue { return Ident{(static_cast<C*>(c)->*field).MethodName()}; };
     return p;
 }

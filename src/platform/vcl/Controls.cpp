@@ -44,7 +44,7 @@ TCanvas& MeasuringCanvas()
         bitmap.SetSize(1, 1);
     return *bitmap.Canvas();
 }
-} // namespace
+}  // namespace
 
 void SetWindowSystem(WindowSystem* system) { installedWindowSystem = system; }
 
@@ -352,7 +352,9 @@ void TWinControl::WindowMouse(TMouseAction action, TMouseButton button, const TS
     const int cx = target == this ? x : x - target->Left();
     const int cy = target == this ? y : y - target->Top();
     switch (action) {
-    case TMouseAction::Move: target->MouseMove(shift, cx, cy); break;
+    case TMouseAction::Move:
+        target->MouseMove(shift, cx, cy);
+        break;
     case TMouseAction::Down:
         captured_ = target;
         target->MouseDown(button, shift, cx, cy);

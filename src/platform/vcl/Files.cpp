@@ -121,8 +121,7 @@ public:
         const int savedErrno = errno;
         if (!wasPending_) {
             const timespec noWait{};
-            while (sigtimedwait(&pipe_, nullptr, &noWait) < 0 && errno == EINTR) {
-            }
+            while (sigtimedwait(&pipe_, nullptr, &noWait) < 0 && errno == EINTR) {}
         }
         pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
         errno = savedErrno;
@@ -167,8 +166,7 @@ int WriteDirectly(const std::string& path, const std::uint8_t* data, std::size_t
 
 // A regular file, or none yet: written beside `target` and renamed over it.
 // `oldMode` is the existing file's mode, kept on the new one.
-int WriteBesideAndRename(const std::string& target, const std::uint8_t* data, std::size_t size,
-                         const mode_t* oldMode)
+int WriteBesideAndRename(const std::string& target, const std::uint8_t* data, std::size_t size, const mode_t* oldMode)
 {
     TempFile tmp;
     if (int err = tmp.Create(target))
@@ -215,7 +213,7 @@ int Write(const std::string& path, const std::uint8_t* data, std::size_t size)
     return WriteBesideAndRename(target, data, size, &st.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 std::string FileReadResult::Reason() const
 {
@@ -263,7 +261,8 @@ FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
         // the limit.
         for (;;) {
             const std::size_t used = data.size();
-            const std::size_t room = static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk - 1, maxBytes - used) + 1);
+            const std::size_t room =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunk - 1, maxBytes - used) + 1);
             data.resize(used + room);
             const ssize_t n = ::read(file.get(), data.data() + used, room);
             if (n < 0) {

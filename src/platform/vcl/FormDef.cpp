@@ -38,14 +38,36 @@ public:
             return t;
         const char c = s_[pos_];
         switch (c) {
-        case '{': ++pos_; t.kind = Tok::LBrace; return t;
-        case '}': ++pos_; t.kind = Tok::RBrace; return t;
-        case '[': ++pos_; t.kind = Tok::LBracket; return t;
-        case ']': ++pos_; t.kind = Tok::RBracket; return t;
-        case ':': ++pos_; t.kind = Tok::Colon; return t;
-        case '=': ++pos_; t.kind = Tok::Equals; return t;
-        case ',': ++pos_; t.kind = Tok::Comma; return t;
-        case '"': return String(t);
+        case '{':
+            ++pos_;
+            t.kind = Tok::LBrace;
+            return t;
+        case '}':
+            ++pos_;
+            t.kind = Tok::RBrace;
+            return t;
+        case '[':
+            ++pos_;
+            t.kind = Tok::LBracket;
+            return t;
+        case ']':
+            ++pos_;
+            t.kind = Tok::RBracket;
+            return t;
+        case ':':
+            ++pos_;
+            t.kind = Tok::Colon;
+            return t;
+        case '=':
+            ++pos_;
+            t.kind = Tok::Equals;
+            return t;
+        case ',':
+            ++pos_;
+            t.kind = Tok::Comma;
+            return t;
+        case '"':
+            return String(t);
         case '@':
             ++pos_;
             t.kind = Tok::Resource;
@@ -53,7 +75,8 @@ public:
             if (t.text.empty())
                 Fail(line_, "a picture name must follow @");
             return t;
-        default: break;
+        default:
+            break;
         }
         if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.')
             return Number(t);
@@ -87,7 +110,8 @@ private:
     std::string Word()
     {
         const std::size_t start = pos_;
-        while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == '.'))
+        while (pos_ < s_.size() &&
+               (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_' || s_[pos_] == '.'))
             ++pos_;
         return s_.substr(start, pos_ - start);
     }
@@ -221,11 +245,21 @@ private:
     {
         Token t = tok_;
         switch (t.kind) {
-        case Tok::Int: Advance(); return t.i;
-        case Tok::Float: Advance(); return t.d;
-        case Tok::String: Advance(); return t.text;
-        case Tok::Name: Advance(); return Ident{t.text};
-        case Tok::Resource: Advance(); return ResourceRef{t.text};
+        case Tok::Int:
+            Advance();
+            return t.i;
+        case Tok::Float:
+            Advance();
+            return t.d;
+        case Tok::String:
+            Advance();
+            return t.text;
+        case Tok::Name:
+            Advance();
+            return Ident{t.text};
+        case Tok::Resource:
+            Advance();
+            return ResourceRef{t.text};
         case Tok::LBracket: {
             Advance();
             IdentSet set;
@@ -239,7 +273,8 @@ private:
             Advance();
             return set;
         }
-        default: Fail(t.line, "expected a value");
+        default:
+            Fail(t.line, "expected a value");
         }
     }
 
@@ -312,7 +347,7 @@ void WriteObject(TComponent& c, const std::string& indent, std::string& out)
     out += indent + "}\n";
 }
 
-} // namespace
+}  // namespace
 
 ObjectDef ParseFormDefinition(const std::string& text) { return Parser(text).Root(); }
 

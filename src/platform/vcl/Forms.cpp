@@ -16,10 +16,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner)
     parentFont_ = false;
 }
 
-TForm::~TForm()
-{
-    Application->FormDestroyed(this);
-}
+TForm::~TForm() { Application->FormDestroyed(this); }
 
 void TForm::LoadDefinition()
 {
@@ -100,7 +97,7 @@ MessageBoxHook& Hook()
     static MessageBoxHook hook;
     return hook;
 }
-} // namespace
+}  // namespace
 
 TApplication* Application = &TheApplication();
 
@@ -128,8 +125,7 @@ void TApplication::Run()
         throw Exception((Title.empty() ? AnsiString("The program") : Title) +
                         " needs an X display: none could be opened (is DISPLAY set?)");
     mainForm_->Show();
-    while (!terminated_ && WindowBackend::HandleMessage()) {
-    }
+    while (!terminated_ && WindowBackend::HandleMessage()) {}
     // A handler may have met the lost display first (in a message box's own
     // loop, say) and returned: the loop still ends with the loss.
     if (WindowBackend::DisplayLost())
@@ -152,10 +148,7 @@ bool TApplication::IconPixels(PixelSurface& icon) const
     return bytes && DecodeBmp(bytes->data(), bytes->size(), icon, nullptr);
 }
 
-void TApplication::ShowException(const std::exception& e)
-{
-    MessageBox(e.what(), Title);
-}
+void TApplication::ShowException(const std::exception& e) { MessageBox(e.what(), Title); }
 
 // ---- message boxes ---------------------------------------------------------
 

@@ -21,7 +21,10 @@ public:
 
     int ClientWidth() const override { return width_ - 2 * kFormBorderWidth; }
     int ClientHeight() const override { return height_ - kFormCaptionHeight - kFormBorderWidth; }
-    void SetClientSize(int w, int h) { SetBounds(left_, top_, w + 2 * kFormBorderWidth, h + kFormCaptionHeight + kFormBorderWidth); }
+    void SetClientSize(int w, int h)
+    {
+        SetBounds(left_, top_, w + 2 * kFormBorderWidth, h + kFormCaptionHeight + kFormBorderWidth);
+    }
 
     int PixelsPerInch = 96;
     int TextHeight = 13;

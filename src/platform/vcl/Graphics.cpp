@@ -17,7 +17,6 @@
 #include "BmpWriter.h"
 #include "Files.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -32,37 +31,37 @@ constexpr TColor RGBColor(int r, int g, int b) { return r | (g << 8) | (b << 16)
 
 // The system colours of our light theme, by system colour index.
 constexpr std::array<TColor, 31> kSystemColors = {
-    RGBColor(200, 200, 200), // 0 scroll bar
-    RGBColor(0, 0, 0),       // 1 desktop
-    RGBColor(153, 180, 209), // 2 active caption
-    RGBColor(191, 205, 219), // 3 inactive caption
-    RGBColor(240, 240, 240), // 4 menu
-    RGBColor(255, 255, 255), // 5 window
-    RGBColor(100, 100, 100), // 6 window frame
-    RGBColor(0, 0, 0),       // 7 menu text
-    RGBColor(0, 0, 0),       // 8 window text
-    RGBColor(0, 0, 0),       // 9 caption text
-    RGBColor(180, 180, 180), // 10 active border
-    RGBColor(244, 247, 252), // 11 inactive border
-    RGBColor(171, 171, 171), // 12 application workspace
-    RGBColor(51, 153, 255),  // 13 highlight
-    RGBColor(255, 255, 255), // 14 highlight text
-    RGBColor(240, 240, 240), // 15 button face
-    RGBColor(160, 160, 160), // 16 button shadow
-    RGBColor(109, 109, 109), // 17 grey text
-    RGBColor(0, 0, 0),       // 18 button text
-    RGBColor(67, 78, 84),    // 19 inactive caption text
-    RGBColor(255, 255, 255), // 20 button highlight
-    RGBColor(105, 105, 105), // 21 3-D dark shadow
-    RGBColor(227, 227, 227), // 22 3-D light
-    RGBColor(0, 0, 0),       // 23 tool-tip text
-    RGBColor(255, 255, 225), // 24 tool-tip background
-    RGBColor(0, 0, 0),       // 25 (unused)
-    RGBColor(0, 102, 204),   // 26 hot-tracked item
-    RGBColor(185, 209, 234), // 27 active caption gradient
-    RGBColor(215, 228, 242), // 28 inactive caption gradient
-    RGBColor(51, 153, 255),  // 29 menu highlight
-    RGBColor(240, 240, 240), // 30 menu bar
+    RGBColor(200, 200, 200),  // 0 scroll bar
+    RGBColor(0, 0, 0),        // 1 desktop
+    RGBColor(153, 180, 209),  // 2 active caption
+    RGBColor(191, 205, 219),  // 3 inactive caption
+    RGBColor(240, 240, 240),  // 4 menu
+    RGBColor(255, 255, 255),  // 5 window
+    RGBColor(100, 100, 100),  // 6 window frame
+    RGBColor(0, 0, 0),        // 7 menu text
+    RGBColor(0, 0, 0),        // 8 window text
+    RGBColor(0, 0, 0),        // 9 caption text
+    RGBColor(180, 180, 180),  // 10 active border
+    RGBColor(244, 247, 252),  // 11 inactive border
+    RGBColor(171, 171, 171),  // 12 application workspace
+    RGBColor(51, 153, 255),   // 13 highlight
+    RGBColor(255, 255, 255),  // 14 highlight text
+    RGBColor(240, 240, 240),  // 15 button face
+    RGBColor(160, 160, 160),  // 16 button shadow
+    RGBColor(109, 109, 109),  // 17 grey text
+    RGBColor(0, 0, 0),        // 18 button text
+    RGBColor(67, 78, 84),     // 19 inactive caption text
+    RGBColor(255, 255, 255),  // 20 button highlight
+    RGBColor(105, 105, 105),  // 21 3-D dark shadow
+    RGBColor(227, 227, 227),  // 22 3-D light
+    RGBColor(0, 0, 0),        // 23 tool-tip text
+    RGBColor(255, 255, 225),  // 24 tool-tip background
+    RGBColor(0, 0, 0),        // 25 (unused)
+    RGBColor(0, 102, 204),    // 26 hot-tracked item
+    RGBColor(185, 209, 234),  // 27 active caption gradient
+    RGBColor(215, 228, 242),  // 28 inactive caption gradient
+    RGBColor(51, 153, 255),   // 29 menu highlight
+    RGBColor(240, 240, 240),  // 30 menu bar
 };
 
 constexpr std::uint32_t kSystemColorTag = 0xFFu;
@@ -114,7 +113,7 @@ bool SameIdent(const std::string& a, const char* b)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 TColor ColorToRGB(TColor color)
 {
@@ -167,17 +166,11 @@ int MulDiv(int a, int b, int c)
     const long long r = negative ? -q : q;
     return static_cast<int>(std::clamp<long long>(r, INT_MIN, INT_MAX));
 }
-} // namespace
+}  // namespace
 
-int TFont::Size() const
-{
-    return -MulDiv(Height, kPointsPerInch, PixelsPerInch);
-}
+int TFont::Size() const { return -MulDiv(Height, kPointsPerInch, PixelsPerInch); }
 
-void TFont::SetSize(int points)
-{
-    Height = -MulDiv(points, PixelsPerInch, kPointsPerInch);
-}
+void TFont::SetSize(int points) { Height = -MulDiv(points, PixelsPerInch, kPointsPerInch); }
 
 void TFont::Assign(const TFont& other)
 {
@@ -257,8 +250,8 @@ bool HatchAt(TBrushStyle style, long long x, long long y)
 {
     const bool h = (y & kHatchMask) == 0;
     const bool v = (x & kHatchMask) == 0;
-    const bool f = ((x - y) & kHatchMask) == 0; // "\": down to the right
-    const bool b = ((x + y) & kHatchMask) == 0; // "/": up to the right
+    const bool f = ((x - y) & kHatchMask) == 0;  // "\": down to the right
+    const bool b = ((x + y) & kHatchMask) == 0;  // "/": up to the right
     switch (style) {
     case bsHorizontal:
         return h;
@@ -354,7 +347,7 @@ void PatternedSide(PixelSurface& s, long long x, long long y, int dx, int dy, lo
         return;
     // Restrict i to the pixels on the surface.
     long long lo = 0;
-    long long hi = length; // exclusive
+    long long hi = length;  // exclusive
     auto clip = [&](long long start, int d, long long size) {
         if (d == 0) {
             if (start < 0 || start >= size)
@@ -378,7 +371,7 @@ void PatternedSide(PixelSurface& s, long long x, long long y, int dx, int dy, lo
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- TCanvas -------------------------------------------------------------------------------
 
@@ -427,16 +420,16 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     const long long width = r - l;
     const long long height = b - t;
     long long k = 0;
-    PatternedSide(*s, l, t, 1, 0, width, k, p); // top, left to right
+    PatternedSide(*s, l, t, 1, 0, width, k, p);  // top, left to right
     k += width;
-    PatternedSide(*s, r - 1, t + 1, 0, 1, height - 1, k, p); // right, downwards
+    PatternedSide(*s, r - 1, t + 1, 0, 1, height - 1, k, p);  // right, downwards
     k += height - 1;
     if (height > 1) {
-        PatternedSide(*s, r - 2, b - 1, -1, 0, width - 1, k, p); // bottom, right to left
+        PatternedSide(*s, r - 2, b - 1, -1, 0, width - 1, k, p);  // bottom, right to left
         k += width - 1;
     }
     if (width > 1)
-        PatternedSide(*s, l, b - 2, 0, -1, height - 2, k, p); // left, upwards
+        PatternedSide(*s, l, b - 2, 0, -1, height - 2, k, p);  // left, upwards
 }
 
 void TCanvas::FillRect(const TRect& r)
@@ -503,7 +496,7 @@ void StretchCopy(PixelSurface& dst, const PixelSurface& src, const StretchAxis& 
     for (long long y = y0; y < y1; ++y) {
         const long long sy = SourceOf(ay, y - ay.d0);
         if (sy < 0 || sy >= src.height)
-            continue; // outside the source: left as it is
+            continue;  // outside the source: left as it is
         const std::uint32_t* in = src.Row(static_cast<int>(sy));
         std::uint32_t* out = dst.Row(static_cast<int>(y));
         for (long long x = x0; x < x1; ++x) {
@@ -514,7 +507,7 @@ void StretchCopy(PixelSurface& dst, const PixelSurface& src, const StretchAxis& 
     }
 }
 
-} // namespace
+}  // namespace
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& src)
 {
@@ -559,7 +552,7 @@ TextEngine& TheTextEngine()
         throw Exception("no text engine is installed: canvases cannot draw text");
     return *installedTextEngine;
 }
-} // namespace
+}  // namespace
 
 void SetTextEngine(TextEngine* engine) { installedTextEngine = engine; }
 
@@ -579,15 +572,9 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text)
     engine.DrawText(target, x, y, spec, ColorToPixel(ColorToRGB(font_.Color)), text);
 }
 
-int TCanvas::TextWidth(const AnsiString& text)
-{
-    return TheTextEngine().TextWidth(font_.Spec(), text);
-}
+int TCanvas::TextWidth(const AnsiString& text) { return TheTextEngine().TextWidth(font_.Spec(), text); }
 
-int TCanvas::TextHeight(const AnsiString& /*text*/)
-{
-    return TheTextEngine().TextHeight(font_.Spec());
-}
+int TCanvas::TextHeight(const AnsiString& /*text*/) { return TheTextEngine().TextHeight(font_.Spec()); }
 
 // ---- TBitmap ----------------------------------------------------------------------------------
 
@@ -603,10 +590,7 @@ private:
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
-void TBitmap::SetSize(int width, int height)
-{
-    surface_.Resize(width, height);
-}
+void TBitmap::SetSize(int width, int height) { surface_.Resize(width, height); }
 
 TCanvas* TBitmap::Canvas()
 {
@@ -647,7 +631,7 @@ std::string OpenErrorText(const AnsiString& fileName, const std::string& reason)
     return "Cannot open file \"" + fileName + "\". " + reason;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::uint8_t> TBitmap::SaveToBytes() const
 {

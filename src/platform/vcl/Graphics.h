@@ -109,7 +109,7 @@ class Handle;
 namespace handle_tag {
 struct Font;
 }
-} // namespace win
+}  // namespace win
 
 // A font description. Height below zero is the character height in pixels
 // (without internal leading); above zero, the cell height.
@@ -131,7 +131,11 @@ public:
     // What text drawing needs of the font: face, height and styles.
     textrender::FontSpec Spec() const
     {
-        return {Name, Height, Style.count(fsBold) != 0, Style.count(fsItalic) != 0, Style.count(fsUnderline) != 0,
+        return {Name,
+                Height,
+                Style.count(fsBold) != 0,
+                Style.count(fsItalic) != 0,
+                Style.count(fsUnderline) != 0,
                 Style.count(fsStrikeOut) != 0};
     }
 

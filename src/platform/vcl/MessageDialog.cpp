@@ -101,7 +101,8 @@ win::LRESULT DialogProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::
         win::EndPaint(hwnd, &ps);
         return 0;
     }
-    case win::WM_ERASEBKGND: return 1;
+    case win::WM_ERASEBKGND:
+        return 1;
     case win::WM_LBUTTONDOWN:
         if (d->InButton(lParam)) {
             d->pressed = true;
@@ -118,12 +119,15 @@ win::LRESULT DialogProc(win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::
         if (wParam == win::VK_RETURN || wParam == win::VK_SPACE || wParam == win::VK_ESCAPE)
             d->done = true;
         return 0;
-    case win::WM_CLOSE: d->done = true; return 0;
-    default: return win::DefWindowProc(hwnd, msg, wParam, lParam);
+    case win::WM_CLOSE:
+        d->done = true;
+        return 0;
+    default:
+        return win::DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
-} // namespace
+}  // namespace
 
 void RunMessageDialog(const AnsiString& text, const AnsiString& caption)
 {

@@ -96,7 +96,7 @@ pwg_media_t* SystemPaper()
 struct Geometry {
     int dpiX = kDefaultDpi;
     int dpiY = kDefaultDpi;
-    int widthHmm = 0; // hundredths of a millimetre
+    int widthHmm = 0;  // hundredths of a millimetre
     int lengthHmm = 0;
 
     int WidthPx() const { return static_cast<int>(std::lround(widthHmm * dpiX / kHundredthsOfMmPerInch)); }
@@ -105,7 +105,7 @@ struct Geometry {
     double HeightPt() const { return lengthHmm * kPointsPerInch / kHundredthsOfMmPerInch; }
 };
 
-} // namespace
+}  // namespace
 
 struct TPrinter::Impl {
     // The printer, while looked up.
@@ -173,8 +173,8 @@ struct TPrinter::Impl {
                     const AnsiString why = status == IPP_STATUS_OK ? "" : LastCupsError();
                     throw EPrinter(why.empty() ? kNoPrinterMessage : kNoPrinterMessage + (" (" + why + ")"));
                 }
-                throw EPrinter("Cannot ask the print server at " + ServerName() + " for the default printer: " +
-                               LastCupsError());
+                throw EPrinter("Cannot ask the print server at " + ServerName() +
+                               " for the default printer: " + LastCupsError());
             }
             info = cupsCopyDestInfo(http, dest);
             if (!info)

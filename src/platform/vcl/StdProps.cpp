@@ -78,7 +78,7 @@ PropValue StylePropValue(const TFontStyles& styles)
     return set;
 }
 
-} // namespace
+}  // namespace
 
 void AddFontProperties(ClassInfo& ci, const std::string& prefix, std::function<TFont*(TComponent*)> font,
                        std::function<void(TComponent*)> changed, std::function<bool(TComponent*)> stored)
@@ -88,36 +88,42 @@ void AddFontProperties(ClassInfo& ci, const std::string& prefix, std::function<T
         if (changed)
             changed(c);
     };
-    ci.properties.emplace_back(prefix + ".Name", PropInfo{
-        [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
-            font(c)->Name = PropString(v, "Font.Name");
-            notify(c);
-        },
-        [font](TComponent* c) -> PropValue { return font(c)->Name; }, std::nullopt, false, nullptr});
-    ci.properties.emplace_back(prefix + ".Height", PropInfo{
-        [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
-            font(c)->Height = static_cast<int>(PropInt(v, "Font.Height"));
-            notify(c);
-        },
-        [font](TComponent* c) -> PropValue { return static_cast<std::int64_t>(font(c)->Height); }, std::nullopt, false, nullptr});
-    ci.properties.emplace_back(prefix + ".Charset", PropInfo{
-        [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
-            font(c)->Charset = CharsetValue(v);
-            notify(c);
-        },
-        [font](TComponent* c) -> PropValue { return CharsetPropValue(font(c)->Charset); }, std::nullopt, false, nullptr});
-    ci.properties.emplace_back(prefix + ".Color", PropInfo{
-        [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
-            font(c)->Color = ColorValue(v, "Font.Color");
-            notify(c);
-        },
-        [font](TComponent* c) -> PropValue { return ColorPropValue(font(c)->Color); }, std::nullopt, false, nullptr});
-    ci.properties.emplace_back(prefix + ".Style", PropInfo{
-        [font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
-            font(c)->Style = StyleValue(v);
-            notify(c);
-        },
-        [font](TComponent* c) -> PropValue { return StylePropValue(font(c)->Style); }, std::nullopt, false, nullptr});
+    ci.properties.emplace_back(
+        prefix + ".Name",
+        PropInfo{[font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
+                     font(c)->Name = PropString(v, "Font.Name");
+                     notify(c);
+                 },
+                 [font](TComponent* c) -> PropValue { return font(c)->Name; }, std::nullopt, false, nullptr});
+    ci.properties.emplace_back(
+        prefix + ".Height",
+        PropInfo{[font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
+                     font(c)->Height = static_cast<int>(PropInt(v, "Font.Height"));
+                     notify(c);
+                 },
+                 [font](TComponent* c) -> PropValue { return static_cast<std::int64_t>(font(c)->Height); },
+                 std::nullopt, false, nullptr});
+    ci.properties.emplace_back(
+        prefix + ".Charset", PropInfo{[font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
+                                          font(c)->Charset = CharsetValue(v);
+                                          notify(c);
+                                      },
+                                      [font](TComponent* c) -> PropValue { return CharsetPropValue(font(c)->Charset); },
+                                      std::nullopt, false, nullptr});
+    ci.properties.emplace_back(
+        prefix + ".Color", PropInfo{[font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
+                                        font(c)->Color = ColorValue(v, "Font.Color");
+                                        notify(c);
+                                    },
+                                    [font](TComponent* c) -> PropValue { return ColorPropValue(font(c)->Color); },
+                                    std::nullopt, false, nullptr});
+    ci.properties.emplace_back(
+        prefix + ".Style", PropInfo{[font, notify](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
+                                        font(c)->Style = StyleValue(v);
+                                        notify(c);
+                                    },
+                                    [font](TComponent* c) -> PropValue { return StylePropValue(font(c)->Style); },
+                                    std::nullopt, false, nullptr});
     for (std::size_t i = first; i < ci.properties.size(); ++i)
         ci.properties[i].second.stored = stored;
 }
@@ -158,9 +164,10 @@ void RegisterAll()
         {"OnMouseUp", EventProp(&TControl::OnMouseUp)},
     };
     // Setting any attribute of a control's font gives it a font of its own.
-    AddFontProperties(control, "Font", [](TComponent* c) { return static_cast<TControl*>(c)->Font(); },
-                      [](TComponent* c) { static_cast<TControl*>(c)->SetParentFont(false); },
-                      [](TComponent* c) { return !static_cast<TControl*>(c)->ParentFont(); });
+    AddFontProperties(
+        control, "Font", [](TComponent* c) { return static_cast<TControl*>(c)->Font(); },
+        [](TComponent* c) { static_cast<TControl*>(c)->SetParentFont(false); },
+        [](TComponent* c) { return !static_cast<TControl*>(c)->ParentFont(); });
     reg.Register(std::move(control));
 
     ClassInfo winControl{"TWinControl", "TControl", nullptr, {}};
@@ -184,8 +191,8 @@ void RegisterAll()
 
     reg.Register({"TButton", "TWinControl", [](TComponent* owner) -> TComponent* { return new TButton(owner); }, {}});
 
-    ClassInfo speed{"TSpeedButton", "TControl", [](TComponent* owner) -> TComponent* { return new TSpeedButton(owner); },
-                    {}};
+    ClassInfo speed{
+        "TSpeedButton", "TControl", [](TComponent* owner) -> TComponent* { return new TSpeedButton(owner); }, {}};
     PropInfo glyph;
     glyph.set = [](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
         const auto* ref = std::get_if<ResourceRef>(&v);
@@ -215,7 +222,7 @@ void RegisterAll()
     reg.Register(std::move(form));
 }
 
-} // namespace
+}  // namespace
 
 void RegisterStandardControls()
 {

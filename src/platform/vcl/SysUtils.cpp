@@ -95,14 +95,14 @@ private:
     locale_t loc_;
 };
 
-} // namespace
+}  // namespace
 
 TFormatSettings FormatSettingsFromLocale(const char* localeName)
 {
     TFormatSettings fs;
     LocaleHandle loc(localeName ? localeName : "");
     if (!loc.get())
-        return fs; // unknown or uninstalled: the C locale's separators
+        return fs;  // unknown or uninstalled: the C locale's separators
     fs.DecimalSeparator = SeparatorByte(nl_langinfo_l(RADIXCHAR, loc.get()), '.');
     fs.ThousandSeparator = SeparatorByte(nl_langinfo_l(THOUSEP, loc.get()), 0);
     if (fs.ThousandSeparator == fs.DecimalSeparator)
@@ -116,10 +116,7 @@ const TFormatSettings& DefaultFormatSettings()
     return settings;
 }
 
-char DecimalSeparator()
-{
-    return DefaultFormatSettings().DecimalSeparator;
-}
+char DecimalSeparator() { return DefaultFormatSettings().DecimalSeparator; }
 
 // ---- FloatToStrF ----------------------------------------------------------------
 
@@ -140,7 +137,7 @@ constexpr int kExactDigits = 780;
 // A finite non-negative value as 0.d1d2d3... x 10^exponent. Zero has no digits.
 struct Decimal {
     bool negative = false;
-    std::string digits; // no leading or trailing zeros
+    std::string digits;  // no leading or trailing zeros
     int exponent = 0;
 };
 
@@ -270,10 +267,9 @@ std::string General(Decimal d, int precision, int expDigits, char sep)
     return Fixed(d, fraction, sep, 0);
 }
 
-} // namespace
+}  // namespace
 
-AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                       const TFormatSettings& settings)
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings)
 {
     if (std::isnan(value))
         return "NAN";

@@ -64,8 +64,7 @@ const TFormatSettings& DefaultFormatSettings();
 
 // FloatToStrF with explicit separators. ffGeneral, ffExponent, ffFixed and
 // ffNumber are supported; ffCurrency raises Exception.
-AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                       const TFormatSettings& settings);
+AnsiString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 
 // The decimal separator of the user's locale (LC_NUMERIC), read once.
 char DecimalSeparator();

@@ -34,7 +34,7 @@ struct PixelTarget {
     std::ptrdiff_t stride = 0;
 };
 
-} // namespace textrender
+}  // namespace textrender
 
 // Measures and draws Windows-1252 texts for canvases.
 class TextEngine {

@@ -77,14 +77,14 @@ struct Glyph {
 
 // A face at one height, with the glyphs rendered so far.
 struct SizedFont {
-    FT_Face face = nullptr; // owned by the engine's face table
+    FT_Face face = nullptr;  // owned by the engine's face table
     FtSizePtr size;
     bool embolden = false;
     bool oblique = false;
     FontMetrics metrics;
-    int underlineTop = 0; // below the baseline
+    int underlineTop = 0;  // below the baseline
     int underlineThickness = 1;
-    int strikeTop = 0; // above the baseline
+    int strikeTop = 0;  // above the baseline
     int strikeThickness = 1;
     std::array<std::unique_ptr<Glyph>, kByteValues> glyphs;
 };
@@ -123,8 +123,8 @@ private:
     // Declaration order is release order reversed: keep it.
     FtLibraryPtr library_;
     std::map<std::tuple<std::string, bool, bool>, std::optional<FontFile>> resolved_;
-    std::map<std::pair<std::string, int>, FtFacePtr> faces_; // null: could not be opened
-    std::map<SizeKey, std::unique_ptr<SizedFont>> sized_;    // null: could not be sized
+    std::map<std::pair<std::string, int>, FtFacePtr> faces_;  // null: could not be opened
+    std::map<SizeKey, std::unique_ptr<SizedFont>> sized_;     // null: could not be sized
     FT_Size active_ = nullptr;
 };
 
@@ -211,7 +211,7 @@ std::unique_ptr<SizedFont> Engine::MakeSized(FT_Face face, int height, bool embo
         err = 1;
     }
     if (err != 0) {
-        active_ = nullptr; // the size is released with `font`
+        active_ = nullptr;  // the size is released with `font`
         return nullptr;
     }
 
@@ -291,7 +291,8 @@ const Glyph& Engine::GlyphOf(SizedFont& font, unsigned char byte)
                 glyph->width = static_cast<int>(bm.width);
                 glyph->rows = static_cast<int>(bm.rows);
                 glyph->coverage.resize(static_cast<std::size_t>(glyph->width) * glyph->rows);
-                const unsigned levels = gray && bm.num_grays > 1 ? static_cast<unsigned>(bm.num_grays - 1) : kFullCoverage;
+                const unsigned levels =
+                    gray && bm.num_grays > 1 ? static_cast<unsigned>(bm.num_grays - 1) : kFullCoverage;
                 for (int y = 0; y < glyph->rows; ++y) {
                     const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
                     std::uint8_t* out = glyph->coverage.data() + static_cast<std::size_t>(y) * glyph->width;
@@ -357,7 +358,7 @@ void FillLine(const PixelTarget& s, long long x0, long long x1, long long top, i
     }
 }
 
-} // namespace
+}  // namespace
 
 bool ResolveFont(const std::string& faceName, bool bold, bool italic, FontFile& out)
 {
@@ -386,12 +387,10 @@ int TextWidth(const FontSpec& font, std::string_view text)
     return static_cast<int>(std::clamp<long long>(w, 0, INT32_MAX));
 }
 
-int TextHeight(const FontSpec& font)
-{
-    return GetFontMetrics(font).Height();
-}
+int TextHeight(const FontSpec& font) { return GetFontMetrics(font).Height(); }
 
-void DrawText(const PixelTarget& surface, int x, int y, const FontSpec& font, std::uint32_t pixel, std::string_view text)
+void DrawText(const PixelTarget& surface, int x, int y, const FontSpec& font, std::uint32_t pixel,
+              std::string_view text)
 {
     Engine& engine = Engine::Instance();
     SizedFont* f = engine.Get(font);
@@ -411,4 +410,4 @@ void DrawText(const PixelTarget& surface, int x, int y, const FontSpec& font, st
         FillLine(surface, x, pen, baseline - f->strikeTop, f->strikeThickness, pixel);
 }
 
-} // namespace textrender
+}  // namespace textrender

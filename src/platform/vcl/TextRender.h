@@ -46,6 +46,7 @@ int TextHeight(const FontSpec& font);
 // Draws the text with the top-left corner of its cell at (x, y) in the pixel
 // value `pixel`, blended by glyph coverage; underline and strike-out styles
 // draw their lines. Clipped to the target; the background is not touched.
-void DrawText(const PixelTarget& target, int x, int y, const FontSpec& font, std::uint32_t pixel, std::string_view text);
+void DrawText(const PixelTarget& target, int x, int y, const FontSpec& font, std::uint32_t pixel,
+              std::string_view text);
 
-} // namespace textrender
+}  // namespace textrender

@@ -90,14 +90,29 @@ void ReportMouse(WindowClient& client, const TMessage& m)
     const int y = win::GET_Y_LPARAM(m.LParam);
     const TShiftState shift = ShiftFromKeys(m.WParam);
     switch (m.Msg) {
-    case win::WM_MOUSEMOVE: client.WindowMouse(TMouseAction::Move, mbLeft, shift, x, y); break;
-    case win::WM_LBUTTONDOWN: client.WindowMouse(TMouseAction::Down, mbLeft, shift, x, y); break;
-    case win::WM_RBUTTONDOWN: client.WindowMouse(TMouseAction::Down, mbRight, shift, x, y); break;
-    case win::WM_MBUTTONDOWN: client.WindowMouse(TMouseAction::Down, mbMiddle, shift, x, y); break;
-    case win::WM_LBUTTONUP: client.WindowMouse(TMouseAction::Up, mbLeft, shift, x, y); break;
-    case win::WM_RBUTTONUP: client.WindowMouse(TMouseAction::Up, mbRight, shift, x, y); break;
-    case win::WM_MBUTTONUP: client.WindowMouse(TMouseAction::Up, mbMiddle, shift, x, y); break;
-    default: break;
+    case win::WM_MOUSEMOVE:
+        client.WindowMouse(TMouseAction::Move, mbLeft, shift, x, y);
+        break;
+    case win::WM_LBUTTONDOWN:
+        client.WindowMouse(TMouseAction::Down, mbLeft, shift, x, y);
+        break;
+    case win::WM_RBUTTONDOWN:
+        client.WindowMouse(TMouseAction::Down, mbRight, shift, x, y);
+        break;
+    case win::WM_MBUTTONDOWN:
+        client.WindowMouse(TMouseAction::Down, mbMiddle, shift, x, y);
+        break;
+    case win::WM_LBUTTONUP:
+        client.WindowMouse(TMouseAction::Up, mbLeft, shift, x, y);
+        break;
+    case win::WM_RBUTTONUP:
+        client.WindowMouse(TMouseAction::Up, mbRight, shift, x, y);
+        break;
+    case win::WM_MBUTTONUP:
+        client.WindowMouse(TMouseAction::Up, mbMiddle, shift, x, y);
+        break;
+    default:
+        break;
     }
 }
 
@@ -139,7 +154,7 @@ void SetIcon(win::HWND hwnd, const PixelSurface& icon)
     win::SetWindowIcon(hwnd, icon.width, icon.height, argb.data());
 }
 
-} // namespace
+}  // namespace
 
 std::uintptr_t WindowBackend::Create(WindowClient& client, const TCreateParams& params, std::uintptr_t parent)
 {

@@ -26,33 +26,33 @@ inline constexpr UINT DIB_PAL_COLORS = 1;
 inline constexpr DWORD SRCCOPY = 0x00CC0020;
 
 struct BITMAPINFOHEADER {
-  DWORD biSize = 0;
-  LONG biWidth = 0;
-  LONG biHeight = 0;
-  WORD biPlanes = 0;
-  WORD biBitCount = 0;
-  DWORD biCompression = 0;
-  DWORD biSizeImage = 0;
-  LONG biXPelsPerMeter = 0;
-  LONG biYPelsPerMeter = 0;
-  DWORD biClrUsed = 0;
-  DWORD biClrImportant = 0;
+    DWORD biSize = 0;
+    LONG biWidth = 0;
+    LONG biHeight = 0;
+    WORD biPlanes = 0;
+    WORD biBitCount = 0;
+    DWORD biCompression = 0;
+    DWORD biSizeImage = 0;
+    LONG biXPelsPerMeter = 0;
+    LONG biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0;
+    DWORD biClrImportant = 0;
 };
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
 struct RGBQUAD {
-  BYTE rgbBlue = 0;
-  BYTE rgbGreen = 0;
-  BYTE rgbRed = 0;
-  BYTE rgbReserved = 0;
+    BYTE rgbBlue = 0;
+    BYTE rgbGreen = 0;
+    BYTE rgbRed = 0;
+    BYTE rgbReserved = 0;
 };
 static_assert(sizeof(RGBQUAD) == 4);
 
 // The header followed by its colour table; the record holds the first
 // entry, a header with n colours occupies 40 + 4n bytes.
 struct BITMAPINFO {
-  BITMAPINFOHEADER bmiHeader;
-  RGBQUAD bmiColors[1];
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
 };
 
 // Entries of the colour table that a header implies: biClrUsed, or for 1, 4
@@ -75,11 +75,11 @@ inline constexpr int RC_STRETCHDIB = 0x2000;
 // The page a printer context draws on. Sizes are in printer pixels; `cr`,
 // borrowed, is null for an information context.
 struct PrinterPage {
-  cairo_t* cr = nullptr;
-  int dpi_x = 0;
-  int dpi_y = 0;
-  int width = 0;
-  int height = 0;
+    cairo_t* cr = nullptr;
+    int dpi_x = 0;
+    int dpi_y = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // Null with ERROR_INVALID_PARAMETER when a resolution or size is not positive.
@@ -92,9 +92,8 @@ BOOL DeleteDC(HDC hdc);
 // context's page. Negative destination extents mirror the image; a zero
 // extent draws nothing. Only DIB_RGB_COLORS and SRCCOPY are supported.
 // Returns the number of source rows drawn, 0 on failure (last error set).
-int StretchDIBits(HDC hdc, int x_dest, int y_dest, int dest_width, int dest_height, int x_src, int y_src,
-                  int src_width, int src_height, const void* bits, const BITMAPINFO* info, UINT usage,
-                  DWORD rop);
+int StretchDIBits(HDC hdc, int x_dest, int y_dest, int dest_width, int dest_height, int x_src, int y_src, int src_width,
+                  int src_height, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
 // ---- Memory for DIB buffers -------------------------------------------------
 

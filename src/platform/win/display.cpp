@@ -11,11 +11,12 @@
 namespace win {
 namespace detail {
 
-State& state() {
-  // Never destroyed: the display connection and the records stay reachable
-  // until the process ends, whatever order static destructors run in.
-  static State* s = new State;
-  return *s;
+State& state()
+{
+    // Never destroyed: the display connection and the records stay reachable
+    // until the process ends, whatever order static destructors run in.
+    static State* s = new State;
+    return *s;
 }
 
 std::uintptr_t new_handle_value() { return state().next_handle++; }
@@ -32,28 +33,33 @@ int dpi = kDefaultDpi;
 
 // The X server's own resource database may name the screen resolution that
 // desktop programs use (Xft.dpi); without it the customary 96 applies.
-int read_dpi(Display* d) {
-  const char* resources = XResourceManagerString(d);
-  if (!resources) return kDefaultDpi;
-  std::string_view text(resources);
-  constexpr std::string_view kKey = "Xft.dpi:";
-  for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    if (line.substr(0, kKey.size()) == kKey) {
-      const std::string value(line.substr(kKey.size()));
-      const double v = std::strtod(value.c_str(), nullptr);
-      if (v >= 1.0 && v <= 10000.0) return static_cast<int>(v + 0.5);
+int read_dpi(Display* d)
+{
+    const char* resources = XResourceManagerString(d);
+    if (!resources)
+        return kDefaultDpi;
+    std::string_view text(resources);
+    constexpr std::string_view kKey = "Xft.dpi:";
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (line.substr(0, kKey.size()) == kKey) {
+            const std::string value(line.substr(kKey.size()));
+            const double v = std::strtod(value.c_str(), nullptr);
+            if (v >= 1.0 && v <= 10000.0)
+                return static_cast<int>(v + 0.5);
+        }
+        pos = end + 1;
     }
-    pos = end + 1;
-  }
-  return kDefaultDpi;
+    return kDefaultDpi;
 }
 
-int on_io_error(Display*) {
-  state().lost = true;
-  return 0;
+int on_io_error(Display*)
+{
+    state().lost = true;
+    return 0;
 }
 
 // Called by Xlib after an I/O error instead of ending the process: the
@@ -64,46 +70,52 @@ void on_io_error_exit(Display*, void*) { state().lost = true; }
 
 int x_dpi() { return dpi; }
 
-Display* display() {
-  State& s = state();
-  if (s.lost) return fail<Display*>(ERROR_DEVICE_NOT_AVAILABLE, nullptr);
-  if (s.dpy) return s.dpy;
+Display* display()
+{
+    State& s = state();
+    if (s.lost)
+        return fail<Display*>(ERROR_DEVICE_NOT_AVAILABLE, nullptr);
+    if (s.dpy)
+        return s.dpy;
 
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return fail<Display*>(ERROR_DEVICE_NOT_AVAILABLE, nullptr);
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return fail<Display*>(ERROR_DEVICE_NOT_AVAILABLE, nullptr);
 
-  XSetErrorHandler(x11::handle_x_error);
-  XSetIOErrorHandler(on_io_error);
-  XSetIOErrorExitHandler(d, on_io_error_exit, nullptr);
+    XSetErrorHandler(x11::handle_x_error);
+    XSetIOErrorHandler(on_io_error);
+    XSetIOErrorExitHandler(d, on_io_error_exit, nullptr);
 
-  s.dpy = d;
-  s.screen = DefaultScreen(d);
-  s.root = RootWindow(d, s.screen);
-  s.default_visual = DefaultVisual(d, s.screen);
-  s.default_depth = DefaultDepth(d, s.screen);
-  s.default_colormap = DefaultColormap(d, s.screen);
+    s.dpy = d;
+    s.screen = DefaultScreen(d);
+    s.root = RootWindow(d, s.screen);
+    s.default_visual = DefaultVisual(d, s.screen);
+    s.default_depth = DefaultDepth(d, s.screen);
+    s.default_colormap = DefaultColormap(d, s.screen);
 
-  int count = 0;
-  if (XPixmapFormatValues* formats = XListPixmapFormats(d, &count)) {
-    for (int i = 0; i < count; ++i) s.bits_per_pixel[formats[i].depth] = formats[i].bits_per_pixel;
-    XFree(formats);
-  }
+    int count = 0;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(d, &count)) {
+        for (int i = 0; i < count; ++i)
+            s.bits_per_pixel[formats[i].depth] = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
 
-  s.atoms.wm_protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-  s.atoms.wm_delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
-  s.atoms.net_wm_ping = XInternAtom(d, "_NET_WM_PING", False);
-  s.atoms.net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
-  s.atoms.utf8_string = XInternAtom(d, "UTF8_STRING", False);
-  s.atoms.net_wm_icon = XInternAtom(d, "_NET_WM_ICON", False);
+    s.atoms.wm_protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    s.atoms.wm_delete_window = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    s.atoms.net_wm_ping = XInternAtom(d, "_NET_WM_PING", False);
+    s.atoms.net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+    s.atoms.utf8_string = XInternAtom(d, "UTF8_STRING", False);
+    s.atoms.net_wm_icon = XInternAtom(d, "_NET_WM_ICON", False);
 
-  int glx_event_base = 0;
-  if (!glXQueryExtension(d, &glx_error_base, &glx_event_base)) glx_error_base = -1;
+    int glx_event_base = 0;
+    if (!glXQueryExtension(d, &glx_error_base, &glx_event_base))
+        glx_error_base = -1;
 
-  // Held keys repeat as presses only, without a release before each.
-  XkbSetDetectableAutoRepeat(d, True, nullptr);
+    // Held keys repeat as presses only, without a release before each.
+    XkbSetDetectableAutoRepeat(d, True, nullptr);
 
-  dpi = read_dpi(d);
-  return d;
+    dpi = read_dpi(d);
+    return d;
 }
 
 }  // namespace detail
@@ -114,129 +126,143 @@ namespace x11 {
 
 Display* display() { return detail::display(); }
 
-int handle_x_error(Display*, XErrorEvent* event) {
-  for (auto it = detail::t_traps.rbegin(); it != detail::t_traps.rend(); ++it) {
-    ErrorTrap* trap = *it;
-    if (event->serial >= trap->first_serial_) {
-      if (!trap->failed_) {
-        trap->failed_ = true;
-        trap->error_code_ = event->error_code;
-        trap->request_code_ = event->request_code;
-      }
-      return 0;
+int handle_x_error(Display*, XErrorEvent* event)
+{
+    for (auto it = detail::t_traps.rbegin(); it != detail::t_traps.rend(); ++it) {
+        ErrorTrap* trap = *it;
+        if (event->serial >= trap->first_serial_) {
+            if (!trap->failed_) {
+                trap->failed_ = true;
+                trap->error_code_ = event->error_code;
+                trap->request_code_ = event->request_code;
+            }
+            return 0;
+        }
     }
-  }
-  ++detail::untrapped_errors;
-  return 0;
+    ++detail::untrapped_errors;
+    return 0;
 }
 
-ErrorTrap::ErrorTrap() {
-  if (Display* d = detail::state().dpy) first_serial_ = NextRequest(d);
-  synced_up_to_ = first_serial_;
-  detail::t_traps.push_back(this);
+ErrorTrap::ErrorTrap()
+{
+    if (Display* d = detail::state().dpy)
+        first_serial_ = NextRequest(d);
+    synced_up_to_ = first_serial_;
+    detail::t_traps.push_back(this);
 }
 
-ErrorTrap::~ErrorTrap() {
-  // Collect the answers to this trap's requests before it goes, so that their
-  // errors are not mistaken for untrapped ones.
-  detail::State& s = detail::state();
-  if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_) XSync(s.dpy, False);
-  if (!detail::t_traps.empty() && detail::t_traps.back() == this) {
-    detail::t_traps.pop_back();
-  } else {
-    std::erase(detail::t_traps, this);
-  }
+ErrorTrap::~ErrorTrap()
+{
+    // Collect the answers to this trap's requests before it goes, so that their
+    // errors are not mistaken for untrapped ones.
+    detail::State& s = detail::state();
+    if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_)
+        XSync(s.dpy, False);
+    if (!detail::t_traps.empty() && detail::t_traps.back() == this) {
+        detail::t_traps.pop_back();
+    } else {
+        std::erase(detail::t_traps, this);
+    }
 }
 
-bool ErrorTrap::ok() {
-  detail::State& s = detail::state();
-  if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_) {
-    XSync(s.dpy, False);
-    synced_up_to_ = NextRequest(s.dpy);
-  }
-  if (s.lost) failed_ = true;
-  return !failed_;
+bool ErrorTrap::ok()
+{
+    detail::State& s = detail::state();
+    if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_) {
+        XSync(s.dpy, False);
+        synced_up_to_ = NextRequest(s.dpy);
+    }
+    if (s.lost)
+        failed_ = true;
+    return !failed_;
 }
 
-DWORD ErrorTrap::last_error() const noexcept {
-  if (detail::state().lost) return ERROR_DEVICE_NOT_AVAILABLE;
-  if (!failed_) return ERROR_SUCCESS;
-  return last_error_for_x_error(error_code_);
+DWORD ErrorTrap::last_error() const noexcept
+{
+    if (detail::state().lost)
+        return ERROR_DEVICE_NOT_AVAILABLE;
+    if (!failed_)
+        return ERROR_SUCCESS;
+    return last_error_for_x_error(error_code_);
 }
 
-bool ErrorTrap::ok_or_set_last_error() {
-  if (ok()) return true;
-  SetLastError(last_error());
-  return false;
+bool ErrorTrap::ok_or_set_last_error()
+{
+    if (ok())
+        return true;
+    SetLastError(last_error());
+    return false;
 }
 
 unsigned long untrapped_error_count() { return detail::untrapped_errors; }
 
-DWORD last_error_for_x_error(int code) noexcept {
-  switch (code) {
+DWORD last_error_for_x_error(int code) noexcept
+{
+    switch (code) {
     case Success:
-      return ERROR_SUCCESS;
+        return ERROR_SUCCESS;
     case BadWindow:
     case BadDrawable:
-      return ERROR_INVALID_WINDOW_HANDLE;
+        return ERROR_INVALID_WINDOW_HANDLE;
     case BadAlloc:
-      return ERROR_NOT_ENOUGH_MEMORY;
+        return ERROR_NOT_ENOUGH_MEMORY;
     case BadAccess:
-      return ERROR_ACCESS_DENIED;
+        return ERROR_ACCESS_DENIED;
     case BadValue:
     case BadMatch:
     case BadAtom:
     case BadLength:
-      return ERROR_INVALID_PARAMETER;
+        return ERROR_INVALID_PARAMETER;
     case BadPixmap:
     case BadCursor:
     case BadFont:
     case BadColor:
     case BadGC:
     case BadIDChoice:
-      return ERROR_INVALID_HANDLE;
+        return ERROR_INVALID_HANDLE;
     case BadImplementation:
     case BadRequest:
     case BadName:
-      return ERROR_NOT_SUPPORTED;
+        return ERROR_NOT_SUPPORTED;
     default:
-      break;
-  }
-  // The GLX extension's errors, numbered from its error base by the GLX
-  // protocol.
-  enum GlxError {
-    kBadContext = 0,
-    kBadContextState = 1,
-    kBadDrawable = 2,
-    kBadContextTag = 4,
-    kBadCurrentWindow = 5,
-    kBadFBConfig = 9,
-    kBadCurrentDrawable = 11,
-    kBadWindow = 12,
-  };
-  if (detail::glx_error_base >= 0 && code >= detail::glx_error_base) {
-    switch (code - detail::glx_error_base) {
-      case kBadContext:
-      case kBadContextState:
-      case kBadContextTag:
-        return ERROR_INVALID_HANDLE;
-      case kBadDrawable:
-      case kBadWindow:
-      case kBadCurrentWindow:
-      case kBadCurrentDrawable:
-        return ERROR_INVALID_WINDOW_HANDLE;
-      case kBadFBConfig:
-        return ERROR_INVALID_PIXEL_FORMAT;
-      default:
-        return ERROR_INVALID_OPERATION;
+        break;
     }
-  }
-  return ERROR_GEN_FAILURE;
+    // The GLX extension's errors, numbered from its error base by the GLX
+    // protocol.
+    enum GlxError {
+        kBadContext = 0,
+        kBadContextState = 1,
+        kBadDrawable = 2,
+        kBadContextTag = 4,
+        kBadCurrentWindow = 5,
+        kBadFBConfig = 9,
+        kBadCurrentDrawable = 11,
+        kBadWindow = 12,
+    };
+    if (detail::glx_error_base >= 0 && code >= detail::glx_error_base) {
+        switch (code - detail::glx_error_base) {
+        case kBadContext:
+        case kBadContextState:
+        case kBadContextTag:
+            return ERROR_INVALID_HANDLE;
+        case kBadDrawable:
+        case kBadWindow:
+        case kBadCurrentWindow:
+        case kBadCurrentDrawable:
+            return ERROR_INVALID_WINDOW_HANDLE;
+        case kBadFBConfig:
+            return ERROR_INVALID_PIXEL_FORMAT;
+        default:
+            return ERROR_INVALID_OPERATION;
+        }
+    }
+    return ERROR_GEN_FAILURE;
 }
 
-::Window window_of(HWND hwnd) {
-  const detail::WindowRec* w = detail::find_window(hwnd);
-  return w ? w->xid : 0;
+::Window window_of(HWND hwnd)
+{
+    const detail::WindowRec* w = detail::find_window(hwnd);
+    return w ? w->xid : 0;
 }
 
 }  // namespace x11
@@ -244,11 +270,13 @@ DWORD last_error_for_x_error(int code) noexcept {
 namespace {
 
 // The X resources of a window and of everything inside it, children first.
-void release_x_tree(const detail::WindowRec& w) {
-  for (HWND c : w.children) {
-    if (const detail::WindowRec* child = detail::find_window(c)) release_x_tree(*child);
-  }
-  detail::release_x_resources(w.x_resources());
+void release_x_tree(const detail::WindowRec& w)
+{
+    for (HWND c : w.children) {
+        if (const detail::WindowRec* child = detail::find_window(c))
+            release_x_tree(*child);
+    }
+    detail::release_x_resources(w.x_resources());
 }
 
 }  // namespace
@@ -257,40 +285,45 @@ BOOL OpenDisplay() { return detail::display() ? TRUE : FALSE; }
 
 bool DisplayLost() { return detail::state().lost; }
 
-int GetScreenWidth() {
-  const detail::State& s = detail::state();
-  return s.dpy && !s.lost ? DisplayWidth(s.dpy, s.screen) : 0;
+int GetScreenWidth()
+{
+    const detail::State& s = detail::state();
+    return s.dpy && !s.lost ? DisplayWidth(s.dpy, s.screen) : 0;
 }
 
-int GetScreenHeight() {
-  const detail::State& s = detail::state();
-  return s.dpy && !s.lost ? DisplayHeight(s.dpy, s.screen) : 0;
+int GetScreenHeight()
+{
+    const detail::State& s = detail::state();
+    return s.dpy && !s.lost ? DisplayHeight(s.dpy, s.screen) : 0;
 }
 
-void CloseDisplay() {
-  detail::State& s = detail::state();
-  if (!s.dpy) return;
-  detail::release_gl_all();
+void CloseDisplay()
+{
+    detail::State& s = detail::state();
+    if (!s.dpy)
+        return;
+    detail::release_gl_all();
 
-  for (auto& [id, w] : s.windows) {
-    if (w->is_top_level()) release_x_tree(*w);
-  }
-  s.windows.clear();
-  s.by_xid.clear();
-  s.dcs.clear();
-  s.queue.clear();
-  s.quit_pending = false;
-  s.focus = nullptr;
-  s.active = nullptr;
-  s.bits_per_pixel.clear();
-  s.default_colour_cells.clear();
+    for (auto& [id, w] : s.windows) {
+        if (w->is_top_level())
+            release_x_tree(*w);
+    }
+    s.windows.clear();
+    s.by_xid.clear();
+    s.dcs.clear();
+    s.queue.clear();
+    s.quit_pending = false;
+    s.focus = nullptr;
+    s.active = nullptr;
+    s.bits_per_pixel.clear();
+    s.default_colour_cells.clear();
 
-  // A lost connection is left as it is: closing it would talk to a server
-  // that is gone.
-  if (!s.lost) {
-    XCloseDisplay(s.dpy);
-    s.dpy = nullptr;
-  }
+    // A lost connection is left as it is: closing it would talk to a server
+    // that is gone.
+    if (!s.lost) {
+        XCloseDisplay(s.dpy);
+        s.dpy = nullptr;
+    }
 }
 
 }  // namespace win

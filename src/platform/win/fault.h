@@ -59,11 +59,11 @@ void Clear();
 
 // Scoped use in a test: clears every fault when it goes out of scope.
 class Scope {
- public:
-  Scope() = default;
-  Scope(const Scope&) = delete;
-  Scope& operator=(const Scope&) = delete;
-  ~Scope() { Clear(); }
+public:
+    Scope() = default;
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ~Scope() { Clear(); }
 };
 
 }  // namespace win::fault

@@ -23,20 +23,20 @@ inline constexpr int LF_FACESIZE = 32;
 
 // 60 bytes in the customary field order.
 struct LOGFONT {
-  LONG lfHeight = 0;
-  LONG lfWidth = 0;
-  LONG lfEscapement = 0;
-  LONG lfOrientation = 0;
-  LONG lfWeight = 0;
-  BYTE lfItalic = 0;
-  BYTE lfUnderline = 0;
-  BYTE lfStrikeOut = 0;
-  BYTE lfCharSet = 0;
-  BYTE lfOutPrecision = 0;
-  BYTE lfClipPrecision = 0;
-  BYTE lfQuality = 0;
-  BYTE lfPitchAndFamily = 0;
-  char lfFaceName[LF_FACESIZE] = {};
+    LONG lfHeight = 0;
+    LONG lfWidth = 0;
+    LONG lfEscapement = 0;
+    LONG lfOrientation = 0;
+    LONG lfWeight = 0;
+    BYTE lfItalic = 0;
+    BYTE lfUnderline = 0;
+    BYTE lfStrikeOut = 0;
+    BYTE lfCharSet = 0;
+    BYTE lfOutPrecision = 0;
+    BYTE lfClipPrecision = 0;
+    BYTE lfQuality = 0;
+    BYTE lfPitchAndFamily = 0;
+    char lfFaceName[LF_FACESIZE] = {};
 };
 static_assert(sizeof(LOGFONT) == 60);
 
@@ -73,11 +73,11 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
 // installed font go to metric-compatible or sans-serif fonts. False when no
 // font at all can be found. Answers are cached for the life of the program.
 struct FontFace {
-  std::string path;
-  int index = 0;          // face index within the file
-  std::string family;     // the family that fontconfig chose
-  bool embolden = false;  // bold asked for, the file is not bold
-  bool oblique = false;   // italic asked for, the file is upright
+    std::string path;
+    int index = 0;          // face index within the file
+    std::string family;     // the family that fontconfig chose
+    bool embolden = false;  // bold asked for, the file is not bold
+    bool oblique = false;   // italic asked for, the file is upright
 };
 bool ResolveFontFace(const std::string& faceName, bool bold, bool italic, FontFace& out);
 

@@ -12,7 +12,7 @@
 namespace win::detail {
 
 struct FontRec {
-  LOGFONT logfont;
+    LOGFONT logfont;
 };
 
 // The font selected into a device context, or null (no such context, no
@@ -26,9 +26,9 @@ int get_font_object(const FontRec& font, int size, void* buffer);
 // the program, with the synthesis its file needs. face is null when no
 // installed font stands for the description or it cannot be opened.
 struct LoadedFace {
-  FT_Face face = nullptr;
-  bool embolden = false;
-  bool oblique = false;
+    FT_Face face = nullptr;
+    bool embolden = false;
+    bool oblique = false;
 };
 LoadedFace load_face(const FontRec& font);
 

@@ -16,10 +16,11 @@ namespace {
 // of MXCSR, in the same order as the FP_* bits.
 constexpr unsigned kMxcsrMaskShift = 7;
 
-unsigned short x87_control_word() noexcept {
-  unsigned short cw = 0;
-  __asm__ __volatile__("fnstcw %0" : "=m"(cw));
-  return cw;
+unsigned short x87_control_word() noexcept
+{
+    unsigned short cw = 0;
+    __asm__ __volatile__("fnstcw %0" : "=m"(cw));
+    return cw;
 }
 
 void set_x87_control_word(unsigned short cw) noexcept { __asm__ __volatile__("fldcw %0" : : "m"(cw)); }
@@ -27,31 +28,38 @@ void set_x87_control_word(unsigned short cw) noexcept { __asm__ __volatile__("fl
 
 }  // namespace
 
-void MaskAllFloatingPointExceptions() noexcept {
+void MaskAllFloatingPointExceptions() noexcept
+{
 #ifdef WIN_FPU_X86
-  set_x87_control_word(static_cast<unsigned short>(x87_control_word() | FP_ALL_EXCEPTIONS));
-  _mm_setcsr(_mm_getcsr() | (FP_ALL_EXCEPTIONS << kMxcsrMaskShift));
+    set_x87_control_word(static_cast<unsigned short>(x87_control_word() | FP_ALL_EXCEPTIONS));
+    _mm_setcsr(_mm_getcsr() | (FP_ALL_EXCEPTIONS << kMxcsrMaskShift));
 #elif defined(__GLIBC__)
-  fedisableexcept(FE_ALL_EXCEPT);
+    fedisableexcept(FE_ALL_EXCEPT);
 #endif
 }
 
-unsigned MaskedFloatingPointExceptions() noexcept {
+unsigned MaskedFloatingPointExceptions() noexcept
+{
 #ifdef WIN_FPU_X86
-  const unsigned x87 = x87_control_word() & FP_ALL_EXCEPTIONS;
-  const unsigned sse = (_mm_getcsr() >> kMxcsrMaskShift) & FP_ALL_EXCEPTIONS;
-  return x87 & sse;
+    const unsigned x87 = x87_control_word() & FP_ALL_EXCEPTIONS;
+    const unsigned sse = (_mm_getcsr() >> kMxcsrMaskShift) & FP_ALL_EXCEPTIONS;
+    return x87 & sse;
 #elif defined(__GLIBC__)
-  const int enabled = fegetexcept();
-  unsigned masked = FP_DENORMAL;  // no such trap outside x86
-  if (!(enabled & FE_INVALID)) masked |= FP_INVALID;
-  if (!(enabled & FE_DIVBYZERO)) masked |= FP_ZERODIVIDE;
-  if (!(enabled & FE_OVERFLOW)) masked |= FP_OVERFLOW;
-  if (!(enabled & FE_UNDERFLOW)) masked |= FP_UNDERFLOW;
-  if (!(enabled & FE_INEXACT)) masked |= FP_INEXACT;
-  return masked;
+    const int enabled = fegetexcept();
+    unsigned masked = FP_DENORMAL;  // no such trap outside x86
+    if (!(enabled & FE_INVALID))
+        masked |= FP_INVALID;
+    if (!(enabled & FE_DIVBYZERO))
+        masked |= FP_ZERODIVIDE;
+    if (!(enabled & FE_OVERFLOW))
+        masked |= FP_OVERFLOW;
+    if (!(enabled & FE_UNDERFLOW))
+        masked |= FP_UNDERFLOW;
+    if (!(enabled & FE_INEXACT))
+        masked |= FP_INEXACT;
+    return masked;
 #else
-  return FP_ALL_EXCEPTIONS;  // traps are off by default in IEEE environments
+    return FP_ALL_EXCEPTIONS;  // traps are off by default in IEEE environments
 #endif
 }
 

@@ -50,11 +50,11 @@ int GetObject(HGDIOBJ object, int size, void* buffer);
 // ---- Palettes --------------------------------------------------------------
 
 struct PALETTEENTRY {
-  BYTE peRed = 0;
-  BYTE peGreen = 0;
-  BYTE peBlue = 0;
-  BYTE peFlags = 0;
-  friend constexpr bool operator==(const PALETTEENTRY&, const PALETTEENTRY&) = default;
+    BYTE peRed = 0;
+    BYTE peGreen = 0;
+    BYTE peBlue = 0;
+    BYTE peFlags = 0;
+    friend constexpr bool operator==(const PALETTEENTRY&, const PALETTEENTRY&) = default;
 };
 static_assert(sizeof(PALETTEENTRY) == 4);
 
@@ -62,9 +62,9 @@ static_assert(sizeof(PALETTEENTRY) == 4);
 // record holds the first entry; a description of n entries occupies
 // 8 + 4 * (n - 1) bytes at least (callers often allocate 8 + 4n).
 struct LOGPALETTE {
-  WORD palVersion = 0;
-  WORD palNumEntries = 0;
-  PALETTEENTRY palPalEntry[1];
+    WORD palVersion = 0;
+    WORD palNumEntries = 0;
+    PALETTEENTRY palPalEntry[1];
 };
 static_assert(sizeof(LOGPALETTE) == 8);
 
@@ -85,9 +85,9 @@ UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* entr
 
 // ---- Device capabilities ---------------------------------------------------
 
-inline constexpr int HORZSIZE = 4;    // millimetres
+inline constexpr int HORZSIZE = 4;  // millimetres
 inline constexpr int VERTSIZE = 6;
-inline constexpr int HORZRES = 8;     // pixels
+inline constexpr int HORZRES = 8;  // pixels
 inline constexpr int VERTRES = 10;
 inline constexpr int BITSPIXEL = 12;  // bits per pixel of the screen's pixmap format
 inline constexpr int PLANES = 14;
@@ -124,40 +124,40 @@ inline constexpr DWORD CDS_FULLSCREEN = 0x00000004;
 
 // A display mode: 156 bytes in the customary layout.
 struct DEVMODE {
-  char dmDeviceName[32] = {};
-  WORD dmSpecVersion = 0;
-  WORD dmDriverVersion = 0;
-  WORD dmSize = 0;
-  WORD dmDriverExtra = 0;
-  DWORD dmFields = 0;
-  std::int16_t dmOrientation = 0;
-  std::int16_t dmPaperSize = 0;
-  std::int16_t dmPaperLength = 0;
-  std::int16_t dmPaperWidth = 0;
-  std::int16_t dmScale = 0;
-  std::int16_t dmCopies = 0;
-  std::int16_t dmDefaultSource = 0;
-  std::int16_t dmPrintQuality = 0;
-  std::int16_t dmColor = 0;
-  std::int16_t dmDuplex = 0;
-  std::int16_t dmYResolution = 0;
-  std::int16_t dmTTOption = 0;
-  std::int16_t dmCollate = 0;
-  char dmFormName[32] = {};
-  WORD dmLogPixels = 0;
-  DWORD dmBitsPerPel = 0;
-  DWORD dmPelsWidth = 0;
-  DWORD dmPelsHeight = 0;
-  DWORD dmDisplayFlags = 0;
-  DWORD dmDisplayFrequency = 0;
-  DWORD dmICMMethod = 0;
-  DWORD dmICMIntent = 0;
-  DWORD dmMediaType = 0;
-  DWORD dmDitherType = 0;
-  DWORD dmReserved1 = 0;
-  DWORD dmReserved2 = 0;
-  DWORD dmPanningWidth = 0;
-  DWORD dmPanningHeight = 0;
+    char dmDeviceName[32] = {};
+    WORD dmSpecVersion = 0;
+    WORD dmDriverVersion = 0;
+    WORD dmSize = 0;
+    WORD dmDriverExtra = 0;
+    DWORD dmFields = 0;
+    std::int16_t dmOrientation = 0;
+    std::int16_t dmPaperSize = 0;
+    std::int16_t dmPaperLength = 0;
+    std::int16_t dmPaperWidth = 0;
+    std::int16_t dmScale = 0;
+    std::int16_t dmCopies = 0;
+    std::int16_t dmDefaultSource = 0;
+    std::int16_t dmPrintQuality = 0;
+    std::int16_t dmColor = 0;
+    std::int16_t dmDuplex = 0;
+    std::int16_t dmYResolution = 0;
+    std::int16_t dmTTOption = 0;
+    std::int16_t dmCollate = 0;
+    char dmFormName[32] = {};
+    WORD dmLogPixels = 0;
+    DWORD dmBitsPerPel = 0;
+    DWORD dmPelsWidth = 0;
+    DWORD dmPelsHeight = 0;
+    DWORD dmDisplayFlags = 0;
+    DWORD dmDisplayFrequency = 0;
+    DWORD dmICMMethod = 0;
+    DWORD dmICMIntent = 0;
+    DWORD dmMediaType = 0;
+    DWORD dmDitherType = 0;
+    DWORD dmReserved1 = 0;
+    DWORD dmReserved2 = 0;
+    DWORD dmPanningWidth = 0;
+    DWORD dmPanningHeight = 0;
 };
 static_assert(sizeof(DEVMODE) == 156);
 

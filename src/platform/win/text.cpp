@@ -18,63 +18,72 @@ constexpr std::array<char32_t, 32> kHigh = {
 };
 constexpr char32_t kLatin1Last = 0xFF;
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+void append_utf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }
 
 }  // namespace
 
-char32_t Cp1252ToCodePoint(unsigned char byte) noexcept {
-  if (byte >= kHighFirst && byte <= kHighLast) return kHigh[byte - kHighFirst];
-  return byte;
+char32_t Cp1252ToCodePoint(unsigned char byte) noexcept
+{
+    if (byte >= kHighFirst && byte <= kHighLast)
+        return kHigh[byte - kHighFirst];
+    return byte;
 }
 
-std::string Cp1252ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) append_utf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
-  return out;
+std::string Cp1252ToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        append_utf8(out, Cp1252ToCodePoint(static_cast<unsigned char>(c)));
+    return out;
 }
 
-std::string Cp1252ToLatin1(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (Cp1252ToCodePoint(static_cast<unsigned char>(c)) > kLatin1Last) c = '?';
-  }
-  return out;
-}
-
-bool CodePointToCp1252(char32_t cp, unsigned char& byte) noexcept {
-  if (cp < kHighFirst || (cp > kHighLast && cp <= kLatin1Last)) {
-    byte = static_cast<unsigned char>(cp);
-    return true;
-  }
-  for (std::size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == cp) {
-      byte = static_cast<unsigned char>(kHighFirst + i);
-      return true;
+std::string Cp1252ToLatin1(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (Cp1252ToCodePoint(static_cast<unsigned char>(c)) > kLatin1Last)
+            c = '?';
     }
-  }
-  return false;
+    return out;
 }
 
-unsigned char CodePointToCp1252(char32_t cp) noexcept {
-  unsigned char byte = '?';
-  return CodePointToCp1252(cp, byte) ? byte : static_cast<unsigned char>('?');
+bool CodePointToCp1252(char32_t cp, unsigned char& byte) noexcept
+{
+    if (cp < kHighFirst || (cp > kHighLast && cp <= kLatin1Last)) {
+        byte = static_cast<unsigned char>(cp);
+        return true;
+    }
+    for (std::size_t i = 0; i < kHigh.size(); ++i) {
+        if (kHigh[i] == cp) {
+            byte = static_cast<unsigned char>(kHighFirst + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned char CodePointToCp1252(char32_t cp) noexcept
+{
+    unsigned char byte = '?';
+    return CodePointToCp1252(cp, byte) ? byte : static_cast<unsigned char>('?');
 }
 
 }  // namespace win

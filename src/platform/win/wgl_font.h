@@ -9,8 +9,8 @@
 namespace win {
 
 struct POINTFLOAT {
-  float x = 0;
-  float y = 0;
+    float x = 0;
+    float y = 0;
 };
 
 // Metrics of one outline glyph, in units of the font's em square: the width
@@ -18,11 +18,11 @@ struct POINTFLOAT {
 // the top-left corner of that box relative to the glyph origin, and the
 // distance the origin moves on to the next glyph.
 struct GLYPHMETRICSFLOAT {
-  float gmfBlackBoxX = 0;
-  float gmfBlackBoxY = 0;
-  POINTFLOAT gmfptGlyphOrigin;
-  float gmfCellIncX = 0;
-  float gmfCellIncY = 0;
+    float gmfBlackBoxX = 0;
+    float gmfBlackBoxY = 0;
+    POINTFLOAT gmfptGlyphOrigin;
+    float gmfCellIncX = 0;
+    float gmfCellIncY = 0;
 };
 static_assert(sizeof(GLYPHMETRICSFLOAT) == 24);
 
@@ -54,7 +54,7 @@ BOOL wglUseFontBitmaps(HDC hdc, DWORD first, DWORD count, DWORD listBase);
 // entries. FALSE, with nothing built, as for wglUseFontBitmaps, and for a
 // font without outlines (ERROR_NOT_SUPPORTED) or an unknown format
 // (ERROR_INVALID_PARAMETER).
-BOOL wglUseFontOutlines(HDC hdc, DWORD first, DWORD count, DWORD listBase, float deviation, float extrusion,
-                        int format, GLYPHMETRICSFLOAT* metrics);
+BOOL wglUseFontOutlines(HDC hdc, DWORD first, DWORD count, DWORD listBase, float deviation, float extrusion, int format,
+                        GLYPHMETRICSFLOAT* metrics);
 
 }  // namespace win

@@ -156,32 +156,32 @@ inline constexpr UINT PM_REMOVE = 0x0001;
 
 // The lParam of WM_CREATE points to this record.
 struct CREATESTRUCT {
-  void* lpCreateParams = nullptr;
-  HWND hwndParent;
-  int cy = 0;
-  int cx = 0;
-  int y = 0;
-  int x = 0;
-  DWORD style = 0;
-  const char* lpszName = "";
-  UINT classStyle = 0;
+    void* lpCreateParams = nullptr;
+    HWND hwndParent;
+    int cy = 0;
+    int cx = 0;
+    int y = 0;
+    int x = 0;
+    DWORD style = 0;
+    const char* lpszName = "";
+    UINT classStyle = 0;
 };
 
 // Everything CreateWindow needs. Position and size are those of the client
 // area: relative to the parent's client area for a child window, on the
 // screen for a top-level one (a window manager may add its frame outside).
 struct WindowSpec {
-  WNDPROC proc = nullptr;     // DefWindowProc when null
-  void* user_data = nullptr;  // GetWindowUserData; set before WM_CREATE arrives
-  const char* caption = "";   // Windows-1252
-  DWORD style = 0;            // WS_*
-  UINT class_style = 0;       // CS_*
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  HWND parent;                 // required with WS_CHILD
-  void* create_param = nullptr;  // CREATESTRUCT::lpCreateParams
+    WNDPROC proc = nullptr;     // DefWindowProc when null
+    void* user_data = nullptr;  // GetWindowUserData; set before WM_CREATE arrives
+    const char* caption = "";   // Windows-1252
+    DWORD style = 0;            // WS_*
+    UINT class_style = 0;       // CS_*
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    HWND parent;                   // required with WS_CHILD
+    void* create_param = nullptr;  // CREATESTRUCT::lpCreateParams
 };
 
 // Creates the window. WM_CREATE is sent before this returns, when the window
@@ -252,9 +252,9 @@ HWND GetFocus();
 // ---- Painting --------------------------------------------------------------
 
 struct PAINTSTRUCT {
-  HDC hdc;
-  BOOL fErase = FALSE;
-  RECT rcPaint;
+    HDC hdc;
+    BOOL fErase = FALSE;
+    RECT rcPaint;
 };
 
 // Adds the rectangle (null: the whole client area) to the window's update
@@ -279,8 +279,7 @@ BOOL PresentPixels(HWND hwnd, int x, int y, int width, int height, const std::ui
 // `pixels` (0x00RRGGBB, row 0 at the top). The rectangle must be shown on
 // the screen: a hidden window or one partly off screen fails with a
 // last-error code.
-BOOL ReadWindowPixels(HWND hwnd, int x, int y, int width, int height, std::uint32_t* pixels,
-                      std::size_t stride_bytes);
+BOOL ReadWindowPixels(HWND hwnd, int x, int y, int width, int height, std::uint32_t* pixels, std::size_t stride_bytes);
 
 // ---- Messages --------------------------------------------------------------
 

@@ -35,32 +35,32 @@ VisualID visual_of_pixel_format(int format);
 //   XMapWindow(dpy, w);
 //   if (!trap.ok()) return fail(trap.last_error());
 class ErrorTrap {
- public:
-  ErrorTrap();
-  ~ErrorTrap();
-  ErrorTrap(const ErrorTrap&) = delete;
-  ErrorTrap& operator=(const ErrorTrap&) = delete;
+public:
+    ErrorTrap();
+    ~ErrorTrap();
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-  // Waits until the server has handled every request made since the trap was
-  // set (XSync) and returns whether none of them failed. Once it returns
-  // false, it keeps returning false.
-  bool ok();
-  // X error code of the first failure (Success before any).
-  int error_code() const noexcept { return error_code_; }
-  // Request code of the first failure.
-  int request_code() const noexcept { return request_code_; }
-  // The last-error code for the first failure (ERROR_SUCCESS before any).
-  DWORD last_error() const noexcept;
-  // ok(); when it is false, also sets the thread's last-error code.
-  bool ok_or_set_last_error();
+    // Waits until the server has handled every request made since the trap was
+    // set (XSync) and returns whether none of them failed. Once it returns
+    // false, it keeps returning false.
+    bool ok();
+    // X error code of the first failure (Success before any).
+    int error_code() const noexcept { return error_code_; }
+    // Request code of the first failure.
+    int request_code() const noexcept { return request_code_; }
+    // The last-error code for the first failure (ERROR_SUCCESS before any).
+    DWORD last_error() const noexcept;
+    // ok(); when it is false, also sets the thread's last-error code.
+    bool ok_or_set_last_error();
 
- private:
-  friend int handle_x_error(Display*, XErrorEvent*);
-  unsigned long first_serial_ = 0;
-  unsigned long synced_up_to_ = 0;  // requests below this serial have been answered
-  int error_code_ = 0;
-  int request_code_ = 0;
-  bool failed_ = false;
+private:
+    friend int handle_x_error(Display*, XErrorEvent*);
+    unsigned long first_serial_ = 0;
+    unsigned long synced_up_to_ = 0;  // requests below this serial have been answered
+    int error_code_ = 0;
+    int request_code_ = 0;
+    bool failed_ = false;
 };
 
 // Errors that arrived outside any trap since the display was opened.
