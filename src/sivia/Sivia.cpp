@@ -467,18 +467,32 @@ void Sivia(repere& frame, box& X, int mode, double precision)
         SiviaQueue(X, precision);
 }
 
-void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats)
+namespace {
+
+// Paves into the frame, counting into `stats` and keeping to the budget of
+// `control` when given; with neither, through the plain painting entries.
+void PaveInto(repere& frame, box& X, int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
-    if (!stats) {
+    if (!stats && !control) {
         Sivia(frame, X, mode, precision);
         return;
     }
     pavingFrame = frame;
-    *stats = SiviaStats{};
+    if (stats)
+        *stats = SiviaStats{};
     PaintSink sink;
     sink.draw = true;
     sink.stats = stats;
+    sink.control = control;
+    sink.precision = precision;
     Pave(X, mode, precision, sink);
+}
+
+}  // namespace
+
+void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats)
+{
+    PaveInto(frame, X, mode, precision, stats, nullptr);
 }
 
 void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer)
@@ -506,17 +520,5 @@ void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precisi
     domain[2] = interval(-kPi, kPi);
     repere frame(image, -kPi, kPi, -kPi, kPi);
     frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-    if (!control) {
-        Sivia(frame, domain, mode, precision, stats);
-        return;
-    }
-    pavingFrame = frame;
-    if (stats)
-        *stats = SiviaStats{};
-    PaintSink sink;
-    sink.draw = true;
-    sink.stats = stats;
-    sink.control = control;
-    sink.precision = precision;
-    Pave(domain, mode, precision, sink);
+    PaveInto(frame, domain, mode, precision, stats, control);
 }
