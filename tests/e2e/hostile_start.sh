@@ -30,16 +30,7 @@ trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-start_server() { # start_server DEPTH: a private Xvfb as DISPLAY
-  rm -f "$work/fd"
-  mkfifo "$work/fd"
-  Xvfb -displayfd 3 -screen 0 "1280x1024x$1" -nolisten tcp +extension GLX -noreset \
-    3>"$work/fd" >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  read -r number <"$work/fd" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-  DISPLAY=":$number"
-  export DISPLAY
-}
+. "$(dirname "$0")/private_xvfb.sh"
 
 # windows_titled N SECONDS: the ids of the visible Quellor windows once there
 # are N of them, within about SECONDS.
