@@ -1,10 +1,17 @@
 // The demo window's handlers: the scene set up at panel creation, the view
-// fitted at each resize, the word and the lines drawn at each paint, and the
-// mouse drag that turns the word.
+// fitted at each resize, the word and the lines drawn at each paint, the
+// mouse drag that turns the word, and the buttons that save and print it.
 #include "DemoForm.h"
+
+#include "Printers.h"
 
 #include <GL/gl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 TDemoForm* DemoForm = nullptr;
@@ -29,6 +36,9 @@ constexpr int kLineHeight = 17;
 constexpr int kFirstBaseline = 18;
 // Characters the 2D font lacks are shown as this.
 constexpr char kMissing = '?';
+// How many numbered names the Save button tries before giving up.
+constexpr int kMaxSaveNumber = 9999;
+constexpr mode_t kNewFileMode = 0644;
 
 // A text the panel's 2D font (codes 32 to 127) can draw whole.
 AnsiString Printable(const char* text)
@@ -42,6 +52,26 @@ AnsiString Printable(const char* text)
     return out;
 }
 
+// Claims the first free numbered file name in the current folder by creating
+// it empty, so that no existing file is overwritten and two savers never
+// pick the same name; the save then replaces this empty file.
+std::string ClaimFreshSaveName()
+{
+    for (int n = 1; n <= kMaxSaveNumber; ++n) {
+        const std::string name = TDemoForm::kSavePrefix + std::to_string(n) + TDemoForm::kSaveSuffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(errno));
+    }
+    throw EFCreateError("Cannot create a file for the picture: " + std::string(TDemoForm::kSavePrefix) + "1" +
+                        TDemoForm::kSaveSuffix + " to " + std::to_string(kMaxSaveNumber) +
+                        " all exist in the current folder");
+}
+
 }  // namespace
 
 TDemoForm::TDemoForm(TComponent* Owner) : TForm(Owner)
@@ -51,7 +81,13 @@ TDemoForm::TDemoForm(TComponent* Owner) : TForm(Owner)
     LoadDefinition();
 }
 
-FieldTable TDemoForm::Fields() { return {{"Panel", Field(Panel)}}; }
+FieldTable TDemoForm::Fields()
+{
+    return {{"Panel", Field(Panel)},
+            {"SaveButton", Field(SaveButton)},
+            {"PrintButton", Field(PrintButton)},
+            {"StatusLabel", Field(StatusLabel)}};
+}
 
 MethodTable TDemoForm::Methods()
 {
@@ -61,6 +97,8 @@ MethodTable TDemoForm::Methods()
         {"PanelPaint", Method<TNotifyEvent>("PanelPaint", &TDemoForm::PanelPaint)},
         {"PanelMouseDown", Method<TMouseEvent>("PanelMouseDown", &TDemoForm::PanelMouseDown)},
         {"PanelMouseMove", Method<TMouseMoveEvent>("PanelMouseMove", &TDemoForm::PanelMouseMove)},
+        {"SaveButtonClick", Method<TNotifyEvent>("SaveButtonClick", &TDemoForm::SaveButtonClick)},
+        {"PrintButtonClick", Method<TNotifyEvent>("PrintButtonClick", &TDemoForm::PrintButtonClick)},
     };
 }
 
@@ -96,6 +134,7 @@ void TDemoForm::PanelResize(TObject*)
 
 void TDemoForm::PanelPaint(TObject*)
 {
+    ++frames_;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The word, centred on its own middle and turned by the drag.
@@ -152,4 +191,31 @@ void TDemoForm::PanelMouseMove(TObject*, TShiftState Shift, int X, int Y)
     lastX_ = X;
     lastY_ = Y;
     Panel->Repaint();
+}
+
+// There is no file dialog to ask for a name: the picture goes to a fresh
+// numbered file in the current folder, and the line under the panel names it.
+// A failure leaves no file and is shown by the application.
+void TDemoForm::SaveButtonClick(TObject*)
+{
+    StatusLabel->SetCaption("");
+    const std::string name = ClaimFreshSaveName();
+    try {
+        Panel->SaveOpenGLPanelToFile(name);
+    } catch (...) {
+        ::unlink(name.c_str());
+        throw;
+    }
+    StatusLabel->SetCaption("Saved as " + name);
+}
+
+// Printer errors are shown by the application; a print that started no job
+// (the panel has said why) leaves the line empty.
+void TDemoForm::PrintButtonClick(TObject*)
+{
+    StatusLabel->SetCaption("");
+    const int lastJob = Printer()->LastJobId();
+    Panel->PrintOpenGLPanel();
+    if (Printer()->LastJobId() != lastJob)
+        StatusLabel->SetCaption("Sent to the printer as job " + std::to_string(Printer()->LastJobId()));
 }

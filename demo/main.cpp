@@ -1,41 +1,174 @@
 // quellor-panel-demo: the OpenGL panel used as a reusable control by a
 // program of its own. Shows one window with extruded 3D text and 2D text
-// lines; dragging with the mouse turns the 3D text.
+// lines; dragging with the mouse turns the 3D text; buttons save and print
+// what the panel shows. With --save or --print it does that once, without
+// waiting for the user, and exits: 0 when done, 1 with one line on the
+// standard error when it failed, 2 for bad arguments.
 #include "DemoForm.h"
 #include "WindowBackend.h"
+#include "quellor_version.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
 
 namespace {
 
-constexpr const char* kUsage = "usage: quellor-panel-demo [--help]\n"
-                               "Shows the OpenGL panel with 3D and 2D text; drag with the mouse to turn the word.\n";
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+// A scripted run gives up when the panel has not painted its first frame
+// after this long (a display without OpenGL, say, never paints it).
+constexpr std::chrono::seconds kFirstFrameLimit{20};
+constexpr std::chrono::milliseconds kPumpPause{2};
+
+const char kHelp[] = "Usage: quellor-panel-demo [OPTION]...\n"
+                     "Shows the OpenGL panel with a word in 3D and three lines of 2D text; drag\n"
+                     "with the mouse to turn the word. The Save button writes what the panel\n"
+                     "shows to quellor-panel-N.bmp in the current folder (the first N not yet\n"
+                     "taken); the Print button prints it on the default printer.\n"
+                     "\n"
+                     "  --save FILE   show the panel, save what it shows to FILE as a BMP file,\n"
+                     "                and exit\n"
+                     "  --print       show the panel, print what it shows on the default\n"
+                     "                printer, and exit (with --save, after saving)\n"
+                     "  --help        show this text\n"
+                     "  --version     show the version\n"
+                     "\n"
+                     "Needs an X display. Exit status: 0 done, 1 failed (the reason on the\n"
+                     "standard error), 2 bad arguments.\n";
+
+struct Options {
+    std::optional<std::string> save;
+    bool print = false;
+    bool help = false;
+    bool version = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+Options Parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--print") {
+            o.print = true;
+        } else if (arg == "--save") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                throw UsageError{"--save needs a file name"};
+            o.save = argv[++i];
+        } else {
+            throw UsageError{"unknown option '" + arg + "' (see --help)"};
+        }
+    }
+    return o;
+}
+
+// A message as one line: its line breaks become spaces.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return text;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "quellor-panel-demo: %s\n", OneLine(message).c_str());
+    return kExitFailure;
+}
+
+// Shows the window, waits for the panel's first frame, then saves and/or
+// prints it. Whatever the panel or the application would show in a message
+// box is a failure here: there is nobody to read it.
+int RunScripted(const Options& o)
+{
+    std::optional<std::string> firstMessage;
+    // The hook and the window go on every way out, before the static
+    // objects of the window layer do.
+    struct Cleanup {
+        MessageBoxHook previous;
+        ~Cleanup()
+        {
+            if (DemoForm)
+                DemoForm->Close();
+            SetMessageBoxHook(std::move(previous));
+        }
+    } cleanup{SetMessageBoxHook([&firstMessage](const AnsiString& text, const AnsiString&) {
+        if (!firstMessage)
+            firstMessage = text;
+    })};
+
+    Application->CreateForm(DemoForm);
+    DemoForm->Show();
+    const auto deadline = std::chrono::steady_clock::now() + kFirstFrameLimit;
+    while (DemoForm->Frames() == 0 && !firstMessage) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return Fail("the panel did not paint within " + std::to_string(kFirstFrameLimit.count()) + " seconds");
+        Application->ProcessMessages();
+        if (WindowBackend::DisplayLost())
+            throw EDisplayLost();
+        std::this_thread::sleep_for(kPumpPause);
+    }
+    if (!firstMessage && o.save)
+        DemoForm->Panel->SaveOpenGLPanelToFile(*o.save);
+    if (!firstMessage && o.print)
+        DemoForm->Panel->PrintOpenGLPanel();
+    if (firstMessage)
+        return Fail(*firstMessage);
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        std::fprintf(stderr, "quellor-panel-demo: unknown option %s\n%s", argv[i], kUsage);
-        return 2;
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "quellor-panel-demo: %s\n", e.message.c_str());
+        return kExitUsage;
+    }
+    if (o.help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("quellor-panel-demo %s\n", QUELLOR_VERSION);
+        return 0;
     }
     if (!WindowBackend::DisplayAvailable()) {
         std::fprintf(stderr, "quellor-panel-demo: needs an X display, and none could be opened (is DISPLAY set? "
                              "without a screen, run it under xvfb-run)\n");
-        return 1;
+        return kExitFailure;
     }
+    const bool scripted = o.save || o.print;
     try {
         Application->Initialize();
         Application->Title = "Quellor panel demo";
+        if (scripted)
+            return RunScripted(o);
         Application->CreateForm(DemoForm);
         Application->Run();
+    } catch (const EDisplayLost& e) {
+        // Nothing can be shown any more.
+        return Fail(e.what());
     } catch (const std::exception& e) {
+        if (scripted)
+            return Fail(e.what());
         Application->ShowException(e);
+        return kExitFailure;
     }
     return 0;
 }

@@ -22,7 +22,7 @@ PANEL_X=8; PANEL_Y=8; PANEL_W=369; PANEL_H=337
 TEXT_BAND="360x55+8+0"      # the three 2D lines, from the panel's top
 WORD_BAND="369x120+0+110"   # the middle of the panel, where the word turns
 
-"$demo" --help | grep -q "usage: quellor-panel-demo" || fail "no usage from --help"
+"$demo" --help | grep -q "Usage: quellor-panel-demo" || fail "no usage from --help"
 if env -u DISPLAY "$demo" >"$work/nodisplay.log" 2>&1; then fail "ran without a display"; fi
 grep -q "needs an X display" "$work/nodisplay.log" || fail "no message without a display"
 
