@@ -151,17 +151,11 @@ private:
     std::vector<std::pair<std::string, std::string>> saved_;
 };
 
-// The first page of a PDF at `dpi`, rasterised by Ghostscript (which puts
-// image edges exactly on the printer-pixel grid; pdftoppm widens them by a row).
-inline std::optional<Raster> Rasterise(const std::string& pdf, int dpi)
+// A binary PPM file (P6, 8 bits a sample), as Ghostscript and ImageMagick
+// write them; nullopt when it is not one.
+inline std::optional<Raster> ReadPpm(const std::string& path)
 {
-    const std::string out = pdf + ".ppm";
-    const std::string command = std::string(GHOSTSCRIPT) + " -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1" +
-                                " -sDEVICE=ppmraw -dGraphicsAlphaBits=1 -dTextAlphaBits=1 -r" + std::to_string(dpi) +
-                                " -o " + Quote(out) + " " + Quote(pdf);
-    if (!Sh(command))
-        return std::nullopt;
-    std::ifstream in(out, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::string magic;
     in >> magic;
     auto number = [&in] {
@@ -184,9 +178,23 @@ inline std::optional<Raster> Rasterise(const std::string& pdf, int dpi)
     r.height = height;
     r.rgb.resize(static_cast<std::size_t>(width) * height * 3);
     in.read(reinterpret_cast<char*>(r.rgb.data()), static_cast<std::streamsize>(r.rgb.size()));
-    std::filesystem::remove(out);
     if (!in)
         return std::nullopt;
+    return r;
+}
+
+// The first page of a PDF at `dpi`, rasterised by Ghostscript (which puts
+// image edges exactly on the printer-pixel grid; pdftoppm widens them by a row).
+inline std::optional<Raster> Rasterise(const std::string& pdf, int dpi)
+{
+    const std::string out = pdf + ".ppm";
+    const std::string command = std::string(GHOSTSCRIPT) + " -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1" +
+                                " -sDEVICE=ppmraw -dGraphicsAlphaBits=1 -dTextAlphaBits=1 -r" + std::to_string(dpi) +
+                                " -o " + Quote(out) + " " + Quote(pdf);
+    if (!Sh(command))
+        return std::nullopt;
+    std::optional<Raster> r = ReadPpm(out);
+    std::filesystem::remove(out);
     return r;
 }
 
