@@ -178,6 +178,47 @@ struct TempDir {
 
 // ---- Saving ------------------------------------------------------------------------------
 
+namespace {
+
+// A saved panel image: its bits per pixel and its pixels, 0x00RRGGBB from
+// the top-left corner; empty pixels when the file is not a panel-sized
+// BMP file of 24 or 32 bits (the failure is reported).
+struct SavedImage {
+    int bits = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+SavedImage ReadSaved(const std::string& file)
+{
+    SavedImage image;
+    const std::vector<unsigned char> bmp = ReadAll(file);
+    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M') {
+        ADD_FAILURE() << file << " is not a BMP file";
+        return image;
+    }
+    image.bits = bmp[28] | (bmp[29] << 8);
+    const std::uint32_t offset = Le32(bmp, 10);
+    const auto width = static_cast<std::int32_t>(Le32(bmp, 18));
+    const auto height = static_cast<std::int32_t>(Le32(bmp, 22));
+    const std::size_t stride = (static_cast<std::size_t>(kW) * image.bits / 8 + 3) / 4 * 4;
+    if ((image.bits != 24 && image.bits != 32) || width != kW || std::abs(height) != kH ||
+        bmp.size() < offset + stride * kH) {
+        ADD_FAILURE() << file << ": " << width << " x " << height << " at " << image.bits << " bits, " << bmp.size()
+                      << " bytes";
+        return image;
+    }
+    for (int y = 0; y < kH; ++y) {
+        const std::size_t row = offset + stride * static_cast<std::size_t>(height > 0 ? kH - 1 - y : y);
+        for (int x = 0; x < kW; ++x) {
+            const unsigned char* p = bmp.data() + row + static_cast<std::size_t>(x) * image.bits / 8;
+            image.pixels.push_back((std::uint32_t{p[2]} << 16) | (p[1] << 8) | p[0]);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
 // The file holds a fresh frame, in the display's pixel format, equal pixel for
 // pixel to the pattern and to the screen.
 TEST_F(PanelOnScreen, SavedBmpEqualsThePanelOnScreen)
@@ -188,32 +229,19 @@ TEST_F(PanelOnScreen, SavedBmpEqualsThePanelOnScreen)
     panel->SaveOpenGLPanelToFile(file);
     EXPECT_EQ(painter.paints, paintsBefore + 1);
 
-    const std::vector<unsigned char> bmp = ReadAll(file);
-    ASSERT_GE(bmp.size(), 54u);
-    ASSERT_EQ(bmp[0], 'B');
-    ASSERT_EQ(bmp[1], 'M');
+    const SavedImage saved = ReadSaved(file);
+    ASSERT_FALSE(saved.pixels.empty());
     const win::HDC screen = win::GetDC(nullptr);
     const int displayBits = win::GetDeviceCaps(screen, win::BITSPIXEL);
     win::ReleaseDC(nullptr, screen);
-    const int bits = bmp[28] | (bmp[29] << 8);
-    EXPECT_EQ(bits, displayBits);
-    ASSERT_TRUE(bits == 24 || bits == 32);
-    const std::uint32_t offset = Le32(bmp, 10);
-    const auto width = static_cast<std::int32_t>(Le32(bmp, 18));
-    const auto height = static_cast<std::int32_t>(Le32(bmp, 22));
-    ASSERT_EQ(width, kW);
-    ASSERT_EQ(std::abs(height), kH);
-    const std::size_t stride = (static_cast<std::size_t>(kW) * bits / 8 + 3) / 4 * 4;
-    ASSERT_GE(bmp.size(), offset + stride * kH);
+    EXPECT_EQ(saved.bits, displayBits);
 
     std::vector<std::uint32_t> onScreen(static_cast<std::size_t>(kW) * kH);
     ASSERT_TRUE(win::ReadWindowPixels(panel->Hwnd(), 0, 0, kW, kH, onScreen.data(), kW * 4));
     int wrong = 0;
     for (int y = 0; y < kH; ++y) {
-        const std::size_t row = offset + stride * static_cast<std::size_t>(height > 0 ? kH - 1 - y : y);
         for (int x = 0; x < kW; ++x) {
-            const unsigned char* p = bmp.data() + row + static_cast<std::size_t>(x) * bits / 8;
-            const std::uint32_t filePixel = (std::uint32_t{p[2]} << 16) | (p[1] << 8) | p[0];
+            const std::uint32_t filePixel = saved.pixels[static_cast<std::size_t>(y) * kW + x];
             if ((filePixel != Pattern(x, y) || filePixel != (onScreen[y * kW + x] & 0xFFFFFF)) && ++wrong <= 5)
                 ADD_FAILURE() << "pixel " << x << "," << y << ": file " << std::hex << filePixel << ", pattern "
                               << Pattern(x, y) << ", screen " << onScreen[y * kW + x];
@@ -221,6 +249,37 @@ TEST_F(PanelOnScreen, SavedBmpEqualsThePanelOnScreen)
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"panel.bmp"});
+}
+
+// Another window of the same parent lies over part of the panel, so that
+// the screen shows it there: the save brings the panel to the front first,
+// and the file holds the panel's own picture, not the sibling.
+TEST_F(PanelOnScreen, SaveBringsThePanelAboveASiblingThatCoversIt)
+{
+    // Over the panel's pixels (40, 30) to (239, 179): red, green and blue.
+    auto* cover = new TCustomPanel(form.get());
+    cover->SetColor(clWhite);
+    cover->SetBounds(10 + 40, 10 + 30, 200, 150);
+    cover->SetParent(form.get());
+    // Where it covers the panel, the panel's window no longer reads as its
+    // picture (the server gives what it pleases for hidden parts: here black).
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(100, 70) != kGreen && ScreenPixel(220, 100) != kBlue; }))
+        << "the sibling never covered the panel";
+
+    TempDir dir;
+    const std::string file = dir.path + "/panel.bmp";
+    panel->SaveOpenGLPanelToFile(file);
+    const SavedImage saved = ReadSaved(file);
+    ASSERT_FALSE(saved.pixels.empty());
+    int wrong = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const std::uint32_t filePixel = saved.pixels[static_cast<std::size_t>(y) * kW + x];
+            if (filePixel != Pattern(x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": file " << std::hex << filePixel << ", pattern "
+                              << Pattern(x, y);
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(PanelOnScreen, SaveThatCannotWriteRaisesAndLeavesWhatWasThere)
