@@ -1,5 +1,7 @@
 // Software-drawn windows on screens other than 24-bit true colour: an
-// indexed-colour (8-bit PseudoColor) screen and 15/16-bit true-colour ones.
+// indexed-colour (8-bit PseudoColor) screen and 15/16-bit true-colour ones;
+// and a 24-bit server without shared memory, where windows are read back
+// through the connection.
 // Each case starts an X server of its own at that depth, presents a few
 // colours, and reads the window back both through the layer and, as the
 // independent check, straight from X (XGetImage, with the colormap's own
@@ -30,7 +32,7 @@ using namespace wintest;
 // lives; the previous DISPLAY comes back afterwards.
 class PrivateServer {
 public:
-    explicit PrivateServer(int depth)
+    explicit PrivateServer(int depth, bool sharedMemory = true)
     {
         if (const char* old = std::getenv("DISPLAY"))
             old_display_ = old;
@@ -44,8 +46,13 @@ public:
             dup2(null, 1);
             dup2(null, 2);
             const std::string screen = "640x480x" + std::to_string(depth);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-                   static_cast<char*>(nullptr));
+            if (sharedMemory) {
+                execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                       "-noreset", static_cast<char*>(nullptr));
+            } else {
+                execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                       "-noreset", "-extension", "MIT-SHM", static_cast<char*>(nullptr));
+            }
             _exit(127);
         }
         close(fds[1]);
@@ -124,6 +131,7 @@ int channel_distance(std::uint32_t a, std::uint32_t b)
 struct DepthCase {
     int depth;
     int tolerance;  // per channel: what the screen's channel widths lose
+    bool sharedMemory = true;
 };
 
 class ScreenDepth : public ::testing::TestWithParam<DepthCase> {};
@@ -131,7 +139,7 @@ class ScreenDepth : public ::testing::TestWithParam<DepthCase> {};
 TEST_P(ScreenDepth, PresentedColoursShowAndReadBack)
 {
     const DepthCase& c = GetParam();
-    PrivateServer server(c.depth);
+    PrivateServer server(c.depth, c.sharedMemory);
     ASSERT_TRUE(server.started()) << "Xvfb did not start at depth " << c.depth;
     ASSERT_TRUE(OpenDisplay());
     struct Closer {
@@ -208,7 +216,12 @@ TEST(IndexedScreen, FullColormapGivesTheNearestColour)
     DestroyWindow(h);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ScreenDepth, ::testing::Values(DepthCase{8, 0}, DepthCase{15, 8}, DepthCase{16, 8}),
-                         [](const auto& info) { return "depth" + std::to_string(info.param.depth); });
+INSTANTIATE_TEST_SUITE_P(Depths, ScreenDepth,
+                         ::testing::Values(DepthCase{8, 0}, DepthCase{15, 8}, DepthCase{16, 8},
+                                           DepthCase{24, 0, false}),
+                         [](const auto& info) {
+                             return "depth" + std::to_string(info.param.depth) +
+                                    (info.param.sharedMemory ? "" : "_without_shared_memory");
+                         });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Presenting 32-bit pixel buffers in windows (XPutImage) and reading a
-// window's on-screen pixels back (XGetImage), on true-colour visuals of any
-// channel layout and on indexed-colour (colormap) visuals.
+// window's on-screen pixels back (through shared memory where the server
+// offers it, else XGetImage), on true-colour visuals of any channel layout
+// and on indexed-colour (colormap) visuals.
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,10 @@
 #include <vector>
 
 #include "win/state.h"
+
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 namespace win {
 namespace detail {
@@ -52,6 +57,64 @@ struct ImageDeleter {
     }
 };
 using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
+
+// A window image the server writes straight into a shared-memory segment,
+// instead of sending it down the connection (about fifty times faster for a
+// panel-sized image on a local server). get() is null when the server has no
+// shared memory for us; the caller then reads the plain way.
+class SharedImage {
+public:
+    SharedImage(State& s, const WindowRec& w, int width, int height) : d_(s.dpy)
+    {
+        if (!s.shm_usable)
+            s.shm_usable = XShmQueryExtension(d_) == True;
+        if (!*s.shm_usable)
+            return;
+        image_ = XShmCreateImage(d_, w.visual, static_cast<unsigned>(w.depth), ZPixmap, nullptr, &info_,
+                                 static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!image_)
+            return;
+        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
+                             IPC_CREAT | 0600);
+        if (info_.shmid < 0)
+            return;
+        void* address = shmat(info_.shmid, nullptr, 0);
+        if (address != reinterpret_cast<void*>(-1)) {
+            info_.shmaddr = image_->data = static_cast<char*>(address);
+            info_.readOnly = False;
+            x11::ErrorTrap trap;
+            XShmAttach(d_, &info_);
+            attached_ = trap.ok();
+            // A server elsewhere cannot see our memory: read the plain way
+            // from now on.
+            if (!attached_)
+                s.shm_usable = false;
+        }
+        // The segment goes away once both sides have let go of it.
+        shmctl(info_.shmid, IPC_RMID, nullptr);
+    }
+    ~SharedImage()
+    {
+        if (attached_ && !state().lost)
+            XShmDetach(d_, &info_);
+        if (info_.shmaddr)
+            shmdt(info_.shmaddr);
+        if (image_) {
+            image_->data = nullptr;  // the segment, not Xlib's to free
+            XDestroyImage(image_);
+        }
+    }
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+
+    XImage* get() const { return attached_ ? image_ : nullptr; }
+
+private:
+    Display* d_;
+    XShmSegmentInfo info_{};
+    XImage* image_ = nullptr;
+    bool attached_ = false;
+};
 
 int host_byte_order() { return std::endian::native == std::endian::little ? LSBFirst : MSBFirst; }
 
@@ -248,9 +311,17 @@ BOOL ReadWindowPixels(HWND hwnd, int x, int y, int width, int height, std::uint3
     if (s.lost)
         return fail<BOOL>(ERROR_DEVICE_NOT_AVAILABLE, FALSE);
 
+    SharedImage shared(s, *w, width, height);
     x11::ErrorTrap trap;
-    ImagePtr image(XGetImage(s.dpy, w->xid, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                             AllPlanes, ZPixmap));
+    ImagePtr plain;
+    XImage* image = shared.get();
+    if (image) {
+        XShmGetImage(s.dpy, w->xid, image, x, y, AllPlanes);
+    } else {
+        plain.reset(XGetImage(s.dpy, w->xid, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap));
+        image = plain.get();
+    }
     if (!trap.ok_or_set_last_error())
         return FALSE;
     if (!image)
@@ -275,12 +346,12 @@ BOOL ReadWindowPixels(HWND hwnd, int x, int y, int width, int height, std::uint3
                 dst[col] &= 0x00FFFFFF;
         } else if (!cell_colours.empty()) {
             for (int col = 0; col < width; ++col) {
-                const unsigned long p = XGetPixel(image.get(), col, row);
+                const unsigned long p = XGetPixel(image, col, row);
                 dst[col] = p < cell_colours.size() ? cell_colours[p] : 0;
             }
         } else {
             for (int col = 0; col < width; ++col) {
-                const unsigned long p = XGetPixel(image.get(), col, row);
+                const unsigned long p = XGetPixel(image, col, row);
                 dst[col] = (r.decode(p) << 16) | (g.decode(p) << 8) | b.decode(p);
             }
         }

@@ -220,6 +220,11 @@ struct State {
     // connection, which is never closed either.
     std::vector<GC> lost_gcs;
 
+    // Whether window images can be read through shared memory (the MIT-SHM
+    // extension on a local server): unknown until the first read needs it;
+    // false once an attach fails (a remote server).
+    std::optional<bool> shm_usable;
+
     std::deque<MSG> queue;
     bool quit_pending = false;
     int quit_code = 0;
