@@ -317,6 +317,8 @@ void CloseDisplay()
     s.active = nullptr;
     s.bits_per_pixel.clear();
     s.default_colour_cells.clear();
+    detail::release_shared_segment(s);
+    s.shm_usable.reset();
 
     // A lost connection is left as it is: closing it would talk to a server
     // that is gone.

@@ -58,62 +58,78 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<XImage, ImageDeleter>;
 
-// A window image the server writes straight into a shared-memory segment,
-// instead of sending it down the connection (about fifty times faster for a
-// panel-sized image on a local server). get() is null when the server has no
-// shared memory for us; the caller then reads the plain way.
+// A window image the server writes straight into the shared-memory segment
+// of the state, instead of sending it down the connection (for a panel-sized
+// image on a local server, some fifty times faster). get() is null when the
+// server has no shared memory for us; the caller then reads the plain way.
 class SharedImage {
 public:
-    SharedImage(State& s, const WindowRec& w, int width, int height) : d_(s.dpy)
+    SharedImage(State& s, const WindowRec& w, int width, int height)
     {
         if (!s.shm_usable)
-            s.shm_usable = XShmQueryExtension(d_) == True;
+            s.shm_usable = XShmQueryExtension(s.dpy) == True;
         if (!*s.shm_usable)
             return;
-        image_ = XShmCreateImage(d_, w.visual, static_cast<unsigned>(w.depth), ZPixmap, nullptr, &info_,
+        image_ = XShmCreateImage(s.dpy, w.visual, static_cast<unsigned>(w.depth), ZPixmap, nullptr, &info_,
                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (!image_)
             return;
-        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * image_->height,
-                             IPC_CREAT | 0600);
-        if (info_.shmid < 0)
+        const std::size_t size = static_cast<std::size_t>(image_->bytes_per_line) * image_->height;
+        if (size > s.shm.size && !grow_segment(s, size))
             return;
-        void* address = shmat(info_.shmid, nullptr, 0);
-        if (address != reinterpret_cast<void*>(-1)) {
-            info_.shmaddr = image_->data = static_cast<char*>(address);
-            info_.readOnly = False;
-            x11::ErrorTrap trap;
-            XShmAttach(d_, &info_);
-            attached_ = trap.ok();
-            // A server elsewhere cannot see our memory: read the plain way
-            // from now on.
-            if (!attached_)
-                s.shm_usable = false;
-        }
-        // The segment goes away once both sides have let go of it.
-        shmctl(info_.shmid, IPC_RMID, nullptr);
+        info_.shmid = s.shm.id;
+        info_.shmseg = s.shm.server_id;
+        info_.shmaddr = image_->data = s.shm.address;
+        info_.readOnly = False;
+        usable_ = true;
     }
     ~SharedImage()
     {
-        if (attached_ && !state().lost)
-            XShmDetach(d_, &info_);
-        if (info_.shmaddr)
-            shmdt(info_.shmaddr);
         if (image_) {
-            image_->data = nullptr;  // the segment, not Xlib's to free
+            image_->data = nullptr;  // the segment's, not Xlib's to free
             XDestroyImage(image_);
         }
     }
     SharedImage(const SharedImage&) = delete;
     SharedImage& operator=(const SharedImage&) = delete;
 
-    XImage* get() const { return attached_ ? image_ : nullptr; }
+    XImage* get() const { return usable_ ? image_ : nullptr; }
 
 private:
-    Display* d_;
+    // Replaces the state's segment by one of at least `size` bytes, attached
+    // on the server's side.
+    static bool grow_segment(State& s, std::size_t size)
+    {
+        release_shared_segment(s);
+        XShmSegmentInfo info{};
+        info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (info.shmid < 0)
+            return false;
+        void* address = shmat(info.shmid, nullptr, 0);
+        bool attached = false;
+        if (address != reinterpret_cast<void*>(-1)) {
+            info.shmaddr = static_cast<char*>(address);
+            info.readOnly = False;
+            x11::ErrorTrap trap;
+            attached = XShmAttach(s.dpy, &info) && trap.ok();
+            // A server elsewhere cannot see our memory: read the plain way
+            // from now on.
+            if (!attached) {
+                s.shm_usable = false;
+                shmdt(address);
+            }
+        }
+        // The segment goes away once both sides have let go of it.
+        shmctl(info.shmid, IPC_RMID, nullptr);
+        if (!attached)
+            return false;
+        s.shm = {info.shmid, info.shmseg, info.shmaddr, size};
+        return true;
+    }
+
     XShmSegmentInfo info_{};
     XImage* image_ = nullptr;
-    bool attached_ = false;
+    bool usable_ = false;
 };
 
 int host_byte_order() { return std::endian::native == std::endian::little ? LSBFirst : MSBFirst; }
@@ -226,6 +242,22 @@ bool valid_buffer(int width, int height, const void* pixels, std::size_t stride_
 }
 
 }  // namespace
+
+void release_shared_segment(State& s)
+{
+    if (!s.shm.address)
+        return;
+    if (!s.lost) {
+        XShmSegmentInfo info{};
+        info.shmid = s.shm.id;
+        info.shmseg = s.shm.server_id;
+        info.shmaddr = s.shm.address;
+        XShmDetach(s.dpy, &info);
+        XSync(s.dpy, False);
+    }
+    shmdt(s.shm.address);
+    s.shm = {};
+}
 }  // namespace detail
 
 using namespace detail;

@@ -5,6 +5,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include <array>
 #include <deque>
@@ -177,6 +178,13 @@ struct SystemPaletteSlot {
     bool used = false;
 };
 
+struct SharedSegment {
+    int id = -1;
+    ShmSeg server_id = 0;  // the server's name for it, once attached
+    char* address = nullptr;
+    std::size_t size = 0;
+};
+
 struct State {
     Display* dpy = nullptr;
     bool lost = false;  // the connection died; nothing is reopened
@@ -224,6 +232,10 @@ struct State {
     // extension on a local server): unknown until the first read needs it;
     // false once an attach fails (a remote server).
     std::optional<bool> shm_usable;
+    // The segment window images are read into, attached on the server's side
+    // and kept for the next read (a fresh one would cost its page faults on
+    // both sides each time); grown when a larger image is read.
+    SharedSegment shm;
 
     std::deque<MSG> queue;
     bool quit_pending = false;
@@ -235,6 +247,10 @@ struct State {
 
 State& state();
 std::uintptr_t new_handle_value();
+
+// Lets go of the shared-memory segment of window reads (pixels.cpp), before
+// the connection closes.
+void release_shared_segment(State& s);
 
 // The display connection, opened on first use; null (last error set) when
 // there is none.
