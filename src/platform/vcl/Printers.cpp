@@ -11,11 +11,9 @@
 #include <cups/cups.h>
 
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -201,15 +199,16 @@ struct TPrinter::Impl {
         for (int attempt = 0; attempt < kConnectAttempts && !http; ++attempt) {
             if (attempt > 0)
                 std::this_thread::sleep_for(kConnectRetryPause);
-            errno = 0;
             http = httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectTimeoutMs,
                                 nullptr);
         }
-        if (!http) {
-            const AnsiString why = errno ? std::strerror(errno) : LastCupsError();
-            throw EPrinter("Cannot reach the print server at " + server + " (" + why +
-                           "). Start the printing service, or point CUPS_SERVER at one that runs.");
-        }
+        // No reason is given: neither errno nor the library's last error
+        // still says why the connection failed once the call has returned
+        // (they read "Bad file descriptor" or "Host is down" for a server
+        // that is simply not running).
+        if (!http)
+            throw EPrinter("Cannot reach the print server at " + server +
+                           ". Start the printing service, or point CUPS_SERVER at one that runs.");
         httpSetTimeout(http, kRequestTimeoutSeconds, GiveUp, nullptr);
     }
 
