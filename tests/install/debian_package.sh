@@ -30,14 +30,21 @@ for line in "red boxes: 185" "blue boxes: 350" "yellow boxes: 426" "bisections: 
   grep -qx "$line" "$work/stats.txt" || fail "quellor-pave --stats lacks '$line': $(cat "$work/stats.txt")"
 done
 
-# Dependencies from dpkg-shlibdeps: the packages of the shared libraries the
-# programs load (GL through its dispatch libraries), with the least versions
-# their symbols need, not a hand-made list.
+# Dependencies from dpkg-shlibdeps: for every shared library that an
+# unpacked program loads, the package that holds it here, with the least
+# versions their symbols need, not a hand-made list.
 depends=$(dpkg-deb -f "$program_deb" Depends)
 echo "Depends: $depends"
 names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//')
-for lib in libc6 libstdc++6 libx11-6 libglx0 libopengl0 libglu1-mesa libfreetype6 libfontconfig1 libcups2 libcairo2; do
-  echo "$names" | grep -qxF "$lib" || fail "the program package does not depend on $lib"
+needed=$(for p in "$work"/root/usr/bin/*; do readelf -d "$p" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; done | sort -u)
+[ -n "$needed" ] || fail "the unpacked programs load no shared library"
+for soname in $needed; do
+  owners=$(dpkg -S "*/$soname" 2>/dev/null | cut -d: -f1 | tr ',' '\n' | sed 's/^ *//' | sort -u)
+  found=""
+  for owner in $owners; do
+    echo "$names" | grep -qxF "$owner" && found=$owner
+  done
+  [ -n "$found" ] || fail "the program package depends on none of the packages of $soname ($owners)"
 done
 echo "$depends" | grep -Eq '(^|, )libc6 \(>= [0-9.]+\)' || fail "the dependency on libc6 carries no version"
 # The library package brings what its static archives link.
