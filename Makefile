@@ -2,11 +2,13 @@
 #   make run   builds Quellor and starts it
 #   make test  installs what the tests need, builds a Release and a sanitizer
 #              build, and runs every test of both under a private X server
+# and, for those who ship it:
+#   make package   builds the Debian packages (.deb) from the Release build
 JOBS ?= $(shell nproc)
 RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 
-.PHONY: run test deps release asan bench clean
+.PHONY: run test deps release asan bench package clean
 
 deps:
 	@./scripts/install-deps
@@ -24,6 +26,9 @@ run: release
 
 test: release asan
 	./scripts/run-tests $(RELEASE_DIR) $(ASAN_DIR)
+
+package: release
+	cmake --build $(RELEASE_DIR) --target package
 
 bench: release
 	$(RELEASE_DIR)/bench/quellor_bench

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Draws the program's pictures: the two arrow glyphs of the ceiling buttons
 (18 x 21, 24-bit) and the application icon (32 x 32, 256 colours), and writes
-them as BMP files into src/app/res. Run it again only to change the pictures;
-the files it writes are what the program embeds."""
+them as BMP files into src/app/res; and the same icon as vector shapes, the
+scalable icon of the desktop entry, into data/icons/quellor.svg (the build
+renders its PNG sizes from that). Run it again only to change the pictures;
+the files it writes are what the program embeds and installs."""
 import os
 import struct
 import sys
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "app", "res")
+TOP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(TOP, "src", "app", "res")
+SVG_OUT = os.path.join(TOP, "data", "icons", "quellor.svg")
 
 
 def bmp24(width, height, pixels):
@@ -84,21 +88,56 @@ def dist_to_segment(px, py, ax, ay, bx, by):
     return ((px - qx) ** 2 + (py - qy) ** 2) ** 0.5
 
 
+# The icon's design, in a 32 x 32 square: on black, the arm's first link as a
+# red bar with round ends, its second link as a thinner pink bar, and the
+# ceiling as a blue band along the bottom that covers both.
+ICON_SIZE = 32
+ICON_BLACK, ICON_BLUE, ICON_PINK, ICON_RED = (0, 0, 0), (0, 0, 204), (255, 204, 204), (255, 0, 0)
+ICON_BAND = (4, 28, 30, 32)  # left, top, right, bottom
+ICON_RED_LINK = ((22.5, 13.5), (3.5, 1.5), 1.75)  # ends and half width
+ICON_PINK_LINK = ((14.5, 27.5), (22.5, 13.5), 1.5)
+
+
 def icon():
     black, blue, pink, red = 0, 1, 2, 3
-    palette = [(0, 0, 0), (0, 0, 204), (255, 204, 204), (255, 0, 0)] + [(0, 0, 0)] * 252
-    size = 32
+    palette = [ICON_BLACK, ICON_BLUE, ICON_PINK, ICON_RED] + [(0, 0, 0)] * 252
+    size = ICON_SIZE
+    left, top, right, bottom = ICON_BAND
     img = [[black] * size for _ in range(size)]
     for y in range(size):
         for x in range(size):
             cx, cy = x + 0.5, y + 0.5
-            if y >= 28 and 4 <= x <= 29:
+            (ra, rb, rw), (pa, pb, pw) = ICON_RED_LINK, ICON_PINK_LINK
+            if top <= y < bottom and left <= x < right:
                 img[y][x] = blue
-            elif dist_to_segment(cx, cy, 22.5, 13.5, 3.5, 1.5) <= 1.75:
+            elif dist_to_segment(cx, cy, *ra, *rb) <= rw:
                 img[y][x] = red
-            elif dist_to_segment(cx, cy, 14.5, 27.5, 22.5, 13.5) <= 1.5:
+            elif dist_to_segment(cx, cy, *pa, *pb) <= pw:
                 img[y][x] = pink
     return bmp8(size, size, palette, img)
+
+
+def icon_svg():
+    """The same icon as vector shapes: a bar with round ends is a stroked
+    line with round caps, painted in the bitmap's order of precedence."""
+    def colour(rgb):
+        return "#%02x%02x%02x" % rgb
+
+    def link(spec, rgb):
+        (x1, y1), (x2, y2), half = spec
+        return ('  <line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="%g" '
+                'stroke-linecap="round"/>\n' % (x1, y1, x2, y2, colour(rgb), 2 * half))
+
+    left, top, right, bottom = ICON_BAND
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n'
+            % ((ICON_SIZE,) * 4)
+            + '  <rect width="%d" height="%d" fill="%s"/>\n' % (ICON_SIZE, ICON_SIZE, colour(ICON_BLACK))
+            + link(ICON_PINK_LINK, ICON_PINK)
+            + link(ICON_RED_LINK, ICON_RED)
+            + '  <rect x="%d" y="%d" width="%d" height="%d" fill="%s"/>\n'
+            % (left, top, right - left, bottom - top, colour(ICON_BLUE))
+            + "</svg>\n")
 
 
 def main():
@@ -106,6 +145,9 @@ def main():
     for name, data in (("arrow_up.bmp", arrow(True)), ("arrow_down.bmp", arrow(False)), ("mainicon.bmp", icon())):
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
+    os.makedirs(os.path.dirname(SVG_OUT), exist_ok=True)
+    with open(SVG_OUT, "w", encoding="utf-8") as f:
+        f.write(icon_svg())
     return 0
 
 
