@@ -27,6 +27,13 @@ constexpr double kTitleSize = 13.0;
 constexpr double kLegendSize = 10.0;
 constexpr double kSwatchSide = 10.0;
 constexpr double kLegendGap = 16.0;
+// Baselines of the title and of the line under it, above the plot.
+constexpr double kTitleRise = 24.0;
+constexpr double kSubtitleRise = 8.0;
+// Between a legend swatch and its text; the text's baseline above the
+// swatch's bottom.
+constexpr double kSwatchTextGap = 4.0;
+constexpr double kSwatchTextRise = 1.0;
 const char kFontFace[] = "sans-serif";
 
 struct SurfaceDeleter {
@@ -102,13 +109,13 @@ void DrawPage(cairo_t* cr, const std::vector<PavedBox>& boxes, const PavingCapti
     cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, kTitleSize);
     const std::string title = "Configuration space, ceiling " + Shortest(caption.ceiling);
-    cairo_move_to(cr, kVectorPlotLeft, kVectorPlotTop - 24);
+    cairo_move_to(cr, kVectorPlotLeft, kVectorPlotTop - kTitleRise);
     cairo_show_text(cr, title.c_str());
     cairo_select_font_face(cr, kFontFace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kLegendSize);
-    const std::string axes = "angles -\xCF\x80 to \xCF\x80 (first right, second up), precision " +
-                             Shortest(caption.precision);
-    cairo_move_to(cr, kVectorPlotLeft, kVectorPlotTop - 8);
+    const std::string axes =
+        "angles -\xCF\x80 to \xCF\x80 (first right, second up), precision " + Shortest(caption.precision);
+    cairo_move_to(cr, kVectorPlotLeft, kVectorPlotTop - kSubtitleRise);
     cairo_show_text(cr, axes.c_str());
 
     // The legend: a swatch in each final row's colours and what it means.
@@ -132,11 +139,11 @@ void DrawPage(cairo_t* cr, const std::vector<PavedBox>& boxes, const PavingCapti
         SetColour(cr, c.pen);
         cairo_stroke(cr);
         SetColour(cr, clBlack);
-        cairo_move_to(cr, x + kSwatchSide + 4, y + kSwatchSide - 1);
+        cairo_move_to(cr, x + kSwatchSide + kSwatchTextGap, y + kSwatchSide - kSwatchTextRise);
         cairo_show_text(cr, e.text);
         cairo_text_extents_t extents;
         cairo_text_extents(cr, e.text, &extents);
-        x += kSwatchSide + 4 + extents.x_advance + kLegendGap;
+        x += kSwatchSide + kSwatchTextGap + extents.x_advance + kLegendGap;
     }
 }
 

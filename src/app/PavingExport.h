@@ -59,7 +59,9 @@ constexpr int kVectorPlotSide = 256;
 constexpr int kVectorPlotLeft = 24;
 constexpr int kVectorPlotTop = 48;
 constexpr int kVectorPageWidth = kVectorPlotLeft + kVectorPlotSide + kVectorPlotLeft;
-constexpr int kVectorPageHeight = kVectorPlotTop + kVectorPlotSide + 56;
+// Below the plot: the legend and a margin.
+constexpr int kVectorLegendHeight = 56;
+constexpr int kVectorPageHeight = kVectorPlotTop + kVectorPlotSide + kVectorLegendHeight;
 
 // Encodes the pixels (0x00RRGGBB) as a PNG file; raises std::runtime_error
 // when cairo cannot.

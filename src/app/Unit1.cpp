@@ -81,8 +81,8 @@ public:
             if (errno != EEXIST)
                 throw Exception("cannot save " + name + ": " + std::strerror(errno));
         }
-        throw Exception("cannot save " + stem + ext + ": every numbered name up to " +
-                        std::to_string(kMaxNameNumber) + " is taken");
+        throw Exception("cannot save " + stem + ext + ": every numbered name up to " + std::to_string(kMaxNameNumber) +
+                        " is taken");
     }
 
 private:

@@ -44,7 +44,8 @@ class MainWindowKeys : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previousHook_ = SetMessageBoxHook([this](const AnsiString& text, const AnsiString&) { shown_.push_back(text); });
+        previousHook_ =
+            SetMessageBoxHook([this](const AnsiString& text, const AnsiString&) { shown_.push_back(text); });
     }
     void TearDown() override
     {
@@ -155,8 +156,12 @@ TEST_F(MainWindowKeys, PavingPastItsBudgetIsShownAndTheWindowGoesOn)
 TEST(SavedFileNames, GiveTheCeilingShortly)
 {
     const std::pair<double, const char*> cases[] = {
-        {2.3, "2.3"},         {3.500000000000001, "3.5"}, {0.09999999999999992, "0.1"},
-        {-0.10000000000000009, "-0.1"}, {2.345, "2.345"}, {-2, "-2"},
+        {2.3, "2.3"},
+        {3.500000000000001, "3.5"},
+        {0.09999999999999992, "0.1"},
+        {-0.10000000000000009, "-0.1"},
+        {2.345, "2.345"},
+        {-2, "-2"},
         {1e-7, "1e-07"},
     };
     for (const auto& [ceiling, text] : cases)
