@@ -1,9 +1,16 @@
 // quellor-pave: paves the plane of joint angles as the main window does and
-// writes the configuration-space image as a BMP file, without a display.
-// It paints through the same function as the window's update operation, on
-// an image of the window's size, with the ceiling handed to the robot test.
+// writes the paving without a display: the configuration-space image as BMP
+// or PNG, the final boxes as an SVG or PDF drawing, and the boxes as a CSV
+// list. Images are painted through the same function as the window's update
+// operation, on an image of the window's size, with the ceiling handed to
+// the robot test; drawings and lists come from the same paving, box by box.
+#include "Files.h"
+#include "PavingExport.h"
+#include "PavingOptions.h"
 #include "Sivia.h"
+#include "quellor_version.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +37,9 @@ constexpr double kDefaultCeiling = 2.3;
 const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "Paves the plane of joint angles of the two-link arm under a ceiling, as\n"
                      "Quellor's main window does, and writes the configuration-space image\n"
-                     "(360 x 360, red feasible, blue infeasible, yellow undecided) as a BMP file.\n"
+                     "(360 x 360, red feasible, blue infeasible, yellow undecided) in the format\n"
+                     "its file name asks for: .bmp or .png (the window's pixels), .svg or .pdf\n"
+                     "(one rectangle per final box at its bounds, with a title and a legend).\n"
                      "\n"
                      "  --ceiling C     height of the ceiling (default 2.3)\n"
                      "  --precision E   width below which undecided boxes are not bisected\n"
@@ -39,14 +48,20 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "  --max-boxes N   give up, with exit status 1, when the paving would\n"
                      "                  classify more than N boxes (default 10000000, which\n"
                      "                  keeps memory under about 1 GB)\n"
-                     "  --out FILE      the image file to write (default paving.bmp); - writes\n"
-                     "                  it to the standard output\n"
+                     "  --out FILE      the file to write, .bmp, .png, .svg or .pdf (default\n"
+                     "                  paving.bmp); - writes a BMP to the standard output, as\n"
+                     "                  does a device or FIFO of another name\n"
+                     "  --boxes FILE    also write the final boxes as CSV, in the order they are\n"
+                     "                  classified: angle1_lo, angle1_hi, angle2_lo, angle2_hi\n"
+                     "                  (radians, 17 significant digits), verdict (in, out,\n"
+                     "                  undecided); - writes them to the standard output\n"
                      "  --stats         print the numbers of red, blue and yellow boxes and of\n"
                      "                  bisections, and the areas of the red and yellow sets\n"
                      "  --help          show this text\n"
+                     "  --version       show the version\n"
                      "\n"
-                     "Exit status: 0 done, 1 the image could not be written or the paving\n"
-                     "went past its budget of boxes (an existing file is then left as it was),\n"
+                     "Exit status: 0 done, 1 a file could not be written or the paving went\n"
+                     "past its budget of boxes (an existing file is then left as it was),\n"
                      "2 bad arguments.\n";
 
 // A progress line is shown once a paving has run this long.
@@ -58,22 +73,19 @@ struct Options {
     int mode = kSiviaQueue;
     long long maxBoxes = kDefaultMaxBoxes;
     std::string out = "paving.bmp";
+    PavingFormat format = PavingFormat::Bmp;
+    std::string boxes;  // empty: no list of boxes
     bool stats = false;
     bool help = false;
+    bool version = false;
 };
 
-struct UsageError {
-    std::string message;
-};
-
-double ParseNumber(const std::string& option, const char* text)
+// A device, FIFO or socket that exists: written directly, as BMP (as "-"),
+// whatever its name.
+bool IsStream(const std::string& name)
 {
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (*text == '\0' || end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v))
-        throw UsageError{option + " needs a number, not '" + text + "'"};
-    return v;
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 Options Parse(int argc, char** argv)
@@ -88,19 +100,16 @@ Options Parse(int argc, char** argv)
         };
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
         } else if (arg == "--stats") {
             o.stats = true;
         } else if (arg == "--ceiling") {
-            o.ceiling = ParseNumber(arg, value());
+            o.ceiling = ParseNumberOption(arg, value());
         } else if (arg == "--precision") {
-            o.precision = ParseNumber(arg, value());
-            if (!(o.precision > 0))
-                throw UsageError{"--precision needs a positive number, not '" + std::string(argv[i]) + "'"};
+            o.precision = ParsePrecisionOption(arg, value());
         } else if (arg == "--mode") {
-            const std::string m = value();
-            if (m != "0" && m != "1")
-                throw UsageError{"--mode needs 0 or 1, not '" + m + "'"};
-            o.mode = m == "0" ? kSiviaRecursive : kSiviaQueue;
+            o.mode = ParseModeOption(arg, value());
         } else if (arg == "--max-boxes") {
             const char* text = value();
             errno = 0;
@@ -113,21 +122,38 @@ Options Parse(int argc, char** argv)
             o.out = value();
             if (o.out.empty())
                 throw UsageError{"--out needs a file name"};
+        } else if (arg == "--boxes") {
+            o.boxes = value();
+            if (o.boxes.empty())
+                throw UsageError{"--boxes needs a file name"};
         } else {
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
         }
     }
-    if (o.stats && o.out == "-")
-        throw UsageError{"--stats and --out - cannot both write to the standard output"};
+    if (o.out != "-") {
+        const std::optional<PavingFormat> format = PavingFormatOfName(o.out);
+        if (format)
+            o.format = *format;
+        else if (!IsStream(o.out))
+            throw UsageError{"--out needs a name ending in .bmp, .png, .svg or .pdf, not '" + o.out + "'"};
+    }
+    const int toStandardOutput = (o.stats ? 1 : 0) + (o.out == "-" ? 1 : 0) + (o.boxes == "-" ? 1 : 0);
+    if (toStandardOutput > 1) {
+        if (o.stats && o.out == "-")
+            throw UsageError{"--stats and --out - cannot both write to the standard output"};
+        if (o.stats)
+            throw UsageError{"--stats and --boxes - cannot both write to the standard output"};
+        throw UsageError{"--out - and --boxes - cannot both write to the standard output"};
+    }
     return o;
 }
 
-// Writes the whole image to the standard output; 0 or the errno value.
-int WriteStandardOutput(const std::vector<std::uint8_t>& bytes)
+// Writes the whole of `bytes` to the standard output; 0 or the errno value.
+int WriteStandardOutput(const std::uint8_t* bytes, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes + done, size - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -136,6 +162,22 @@ int WriteStandardOutput(const std::vector<std::uint8_t>& bytes)
         done += static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+// What cannot be written, for the message.
+struct WriteFailure {
+    std::string message;
+};
+
+// Writes `bytes` to `name` (- the standard output), replacing a regular
+// file only when the whole file could be written.
+void WriteOutput(const std::string& name, const std::uint8_t* bytes, std::size_t size, const char* what)
+{
+    const int err = name == "-" ? WriteStandardOutput(bytes, size) : WriteFileReplacing(name, bytes, size);
+    if (err)
+        throw WriteFailure{std::string("cannot write the ") + what + " to " +
+                           (name == "-" ? std::string("the standard output") : "'" + name + "'") + ": " +
+                           std::strerror(err)};
 }
 
 // Shows on a terminal's standard error that a long paving is alive: after
@@ -178,29 +220,45 @@ int main(int argc, char** argv)
         std::fputs(kHelp, stdout);
         return 0;
     }
+    if (o.version) {
+        std::puts("quellor-pave " QUELLOR_VERSION);
+        return 0;
+    }
 
     try {
         SetCeilingSource(&o.ceiling);
-        TImage image(nullptr);
-        image.SetBounds(0, 0, kImageSide, kImageSide);
-        box domain(2, true);
         SiviaStats stats;
         PavingControl control;
         control.maxBoxes = o.maxBoxes;
-        {
-            ProgressLine progress;
-            control.progress = [&progress](long long boxes, int depth) { progress(boxes, depth); };
-            PaveConfigurationSpace(&image, domain, o.mode, o.precision, &stats, &control);
+        ProgressLine progress;
+        control.progress = [&progress](long long boxes, int depth) { progress(boxes, depth); };
+
+        // Every output is made before the first is written, so that a paving
+        // past its budget writes nothing.
+        const bool raster = o.format == PavingFormat::Bmp || o.format == PavingFormat::Png;
+        std::vector<std::uint8_t> image;
+        if (raster) {
+            TImage picture(nullptr);
+            picture.SetBounds(0, 0, kImageSide, kImageSide);
+            box domain(2, true);
+            PaveConfigurationSpace(&picture, domain, o.mode, o.precision, &stats, &control);
+            image = o.format == PavingFormat::Bmp ? picture.Picture()->SaveToBytes()
+                                                  : EncodePng(picture.Picture()->Surface());
         }
-        if (o.out == "-") {
-            if (int err = WriteStandardOutput(image.Picture()->SaveToBytes())) {
-                std::fprintf(stderr, "quellor-pave: cannot write the image to the standard output: %s\n",
-                             std::strerror(err));
-                return kExitFailure;
-            }
-        } else {
-            image.Picture()->SaveToFile(o.out);
+        std::vector<PavedBox> boxes;
+        if (!raster || !o.boxes.empty())
+            boxes = PaveBoxes(o.mode, o.precision, &stats, &control);
+        if (!raster) {
+            image = EncodeVectorPaving(o.format, boxes, PavingCaption{o.ceiling, o.precision});
+            ReleaseExportCaches();
         }
+        std::string csv;
+        if (!o.boxes.empty())
+            csv = PavedBoxesCsv(boxes);
+
+        WriteOutput(o.out, image.data(), image.size(), "image");
+        if (!o.boxes.empty())
+            WriteOutput(o.boxes, reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), "boxes");
         if (o.stats) {
             std::printf("red boxes: %lld\nblue boxes: %lld\nyellow boxes: %lld\nbisections: %lld\n", stats.red,
                         stats.blue, stats.yellow, stats.bisections);
@@ -208,6 +266,9 @@ int main(int argc, char** argv)
         }
     } catch (const PavingTooFine& e) {
         std::fprintf(stderr, "quellor-pave: %s (--max-boxes %lld); nothing was written\n", e.what(), e.MaxBoxes());
+        return kExitFailure;
+    } catch (const WriteFailure& e) {
+        std::fprintf(stderr, "quellor-pave: %s\n", e.message.c_str());
         return kExitFailure;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quellor-pave: %s\n", e.what());

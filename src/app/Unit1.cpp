@@ -1,22 +1,117 @@
 // The main window's handlers: the update operation that repaves the
-// configuration space, the ceiling buttons and the mouse over the image.
+// configuration space, the ceiling buttons, the mouse over the image, and the
+// keys that save, print and close.
 #include "Unit1.h"
 
 #include "Arm.h"
+#include "Files.h"
+#include "PavingExport.h"
 #include "Sivia.h"
+#include "win/window.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 TForm1* Form1 = nullptr;
 box domain(2, true);
+PavingSettings Settings;
+
+const char* const kKeysHelp = "Keys of the Quellor window:\n"
+                              "\n"
+                              "Up\traise the ceiling by 0.2 (as the up arrow)\n"
+                              "Down\tlower the ceiling by 0.2 (as the down arrow)\n"
+                              "Ctrl+S\tsave the configuration space (PNG) and the working space (BMP)\n"
+                              "\tinto the current folder\n"
+                              "Ctrl+P\tprint the working space on the default printer\n"
+                              "F1\tshow this list\n"
+                              "Ctrl+Q, Escape\tclose the window";
 
 namespace {
 // Where the image's centre pixel lies: the configuration (0, 0).
 constexpr int kImageCentre = 180;
 constexpr char kDegreeSign = '\xB0';
+// Significant digits of the ceiling in a saved file's name.
+constexpr int kFileNameDigits = 6;
+// How many numbered names a save tries before it gives up.
+constexpr int kMaxNameNumber = 9999;
 
 AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
+
+// A file of the current folder that is removed when it goes out of scope,
+// unless it was given its final name.
+class TemporaryFile {
+public:
+    // Creates an empty file with a fresh name; raises Exception on failure.
+    TemporaryFile()
+    {
+        char name[] = ".quellor-save-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0)
+            throw Exception(std::string("cannot create a file in the current folder: ") + std::strerror(errno));
+        ::close(fd);
+        name_ = name;
+    }
+    ~TemporaryFile()
+    {
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    // Gives the file the first of stem + ext, stem + "-1" + ext, ... that
+    // does not exist yet, never replacing a file; returns that name.
+    std::string Place(const std::string& stem, const std::string& ext)
+    {
+        for (int n = 0; n <= kMaxNameNumber; ++n) {
+            const std::string name = stem + (n == 0 ? std::string() : "-" + std::to_string(n)) + ext;
+            if (MoveWithoutReplacing(name)) {
+                name_.clear();
+                return name;
+            }
+            if (errno != EEXIST)
+                throw Exception("cannot save " + name + ": " + std::strerror(errno));
+        }
+        throw Exception("cannot save " + stem + ext + ": every numbered name up to " + std::to_string(kMaxNameNumber) +
+                        " is taken");
+    }
+
+private:
+    // Renames the file to `target` unless `target` exists (false, errno
+    // EEXIST); other failures leave errno set.
+    bool MoveWithoutReplacing(const std::string& target) const
+    {
+        if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system that cannot rename that way: a second link, which
+        // fails the same way when the name is taken.
+        if (::link(name_.c_str(), target.c_str()) != 0)
+            return false;
+        ::unlink(name_.c_str());
+        return true;
+    }
+
+    std::string name_;
+};
 }  // namespace
+
+std::string CeilingInFileName(double ceiling)
+{
+    char buffer[32];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, ceiling, std::chars_format::general, kFileNameDigits);
+    return std::string(buffer, r.ptr);
+}
 
 TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 {
@@ -58,6 +153,7 @@ MethodTable TForm1::Methods()
         {"SpeedButton1Click", Method<TNotifyEvent>("SpeedButton1Click", &TForm1::SpeedButton1Click)},
         {"SpeedButton2Click", Method<TNotifyEvent>("SpeedButton2Click", &TForm1::SpeedButton2Click)},
         {"Image1MouseMove", Method<TMouseMoveEvent>("Image1MouseMove", &TForm1::Image1MouseMove)},
+        {"FormKeyDown", Method<TKeyEvent>("FormKeyDown", &TForm1::FormKeyDown)},
         {"OpenGLPanel1Init", Method<TNotifyEvent>("OpenGLPanel1Init", &TForm1::OpenGLPanel1Init)},
         {"OpenGLPanel1Paint", Method<TNotifyEvent>("OpenGLPanel1Paint", &TForm1::OpenGLPanel1Paint)},
     };
@@ -65,20 +161,33 @@ MethodTable TForm1::Methods()
 
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
-    ceiling = kInitialCeiling;
+    ceiling = Settings.ceiling;
     Button1Click(this);
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
-    Repave(kSiviaQueue, kPavingPrecision, nullptr);
+    // A precision too fine to finish stops at the budget instead of
+    // freezing the window; the part painted so far stays.
+    PavingControl control;
+    control.maxBoxes = Settings.maxBoxes;
+    try {
+        Repave(Settings.mode, Settings.precision, nullptr, &control);
+    } catch (const PavingTooFine& e) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "The paving at precision %g needs more than %lld boxes and was stopped there.\n"
+                      "The image shows the part done; choose a coarser --precision.",
+                      e.Precision(), e.MaxBoxes());
+        ShowMessage(text);
+    }
     OpenGLPanel1->Repaint();
 }
 
-void TForm1::Repave(int mode, double precision, SiviaStats* stats)
+void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
     Label1->SetCaption(LabelNumber(ceiling));
-    PaveConfigurationSpace(Image1, domain, mode, precision, stats);
+    PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
 }
 
 void TForm1::SpeedButton1Click(TObject* /*Sender*/)
@@ -109,4 +218,72 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
     feasible = tribool(!(elbow > ceiling) && !(tip > ceiling) && !(alpha > kDegreesPerHalfTurn) && alpha >= 0);
 
     OpenGLPanel1->Repaint();
+}
+
+void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift)
+{
+    const bool ctrl = Shift.count(ssCtrl) != 0;
+    switch (Key) {
+    case win::VK_UP:
+        SpeedButton2Click(SpeedButton2);
+        break;
+    case win::VK_DOWN:
+        SpeedButton1Click(SpeedButton1);
+        break;
+    case win::VK_F1:
+        ShowMessage(kKeysHelp);
+        break;
+    case win::VK_ESCAPE:
+        Close();
+        break;
+    case 'S':
+        if (!ctrl)
+            return;
+        SaveViews();
+        break;
+    case 'P':
+        if (!ctrl)
+            return;
+        PrintView();
+        break;
+    case 'Q':
+        if (!ctrl)
+            return;
+        Close();
+        break;
+    default:
+        return;
+    }
+    Key = 0;
+}
+
+void TForm1::SaveViews()
+{
+    const std::string stem = "quellor-" + CeilingInFileName(ceiling);
+    std::string pngName;
+    try {
+        TemporaryFile png;
+        const std::vector<std::uint8_t> bytes = EncodePng(Image1->Picture()->Surface());
+        if (const int err = WriteFileReplacing(png.Name(), bytes.data(), bytes.size()))
+            throw Exception(std::string("cannot write the configuration space: ") + std::strerror(err));
+        TemporaryFile bmp;
+        OpenGLPanel1->SaveOpenGLPanelToFile(bmp.Name());
+        pngName = png.Place(stem + "-paving", ".png");
+        const std::string bmpName = bmp.Place(stem + "-arm", ".bmp");
+        ShowMessage("Saved the configuration space as " + pngName + "\nand the working space as " + bmpName +
+                    "\nin the current folder.");
+    } catch (const std::exception& e) {
+        ShowMessage(std::string("Saving failed: ") + e.what() +
+                    (pngName.empty() ? std::string("\nNothing was saved.")
+                                     : "\nOnly the configuration space was saved, as " + pngName + "."));
+    }
+}
+
+void TForm1::PrintView()
+{
+    try {
+        OpenGLPanel1->PrintOpenGLPanel();
+    } catch (const std::exception& e) {
+        ShowMessage(std::string("Printing failed: ") + e.what());
+    }
 }

@@ -39,14 +39,26 @@ public:
     void SpeedButton1Click(TObject* Sender);
     void SpeedButton2Click(TObject* Sender);
     void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    // The keys: Up and Down as the ceiling buttons, Ctrl+S saves both views,
+    // Ctrl+P prints the working space, F1 lists the keys, Ctrl+Q and Escape
+    // close the window. The form previews the keys of its controls.
+    void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    // Saves the configuration-space image as PNG and the working-space view
+    // as BMP into the current folder, under names that give the ceiling and
+    // never replace a file; a message box names the files or the failure.
+    void SaveViews();
+    // Prints the working-space view on the default printer; a failure is
+    // shown in a message box.
+    void PrintView();
     // The working-space scene, drawn in OpenGLPanel1.
     void OpenGLPanel1Init(TObject* Sender);
     void OpenGLPanel1Paint(TObject* Sender);
 
     // The update operation with another paving mode and precision: shows the
     // ceiling, clears the image and paves the whole plane of angles into it.
-    // `stats`, when not null, receives the paving's counts.
-    void Repave(int mode, double precision, SiviaStats* stats);
+    // `stats`, when not null, receives the paving's counts. A paving past the
+    // budget of `control` raises PavingTooFine, the image partly painted.
+    void Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control = nullptr);
 
     FieldTable Fields() override;
     MethodTable Methods() override;
@@ -60,6 +72,24 @@ extern box domain;
 // from the paver's headers.)
 constexpr double kInitialCeiling = 2.3;
 constexpr double kCeilingStep = 0.2;
+
+// What the command line chose for the window's pavings: the ceiling at
+// start-up, the paving mode and precision of every update. The defaults are
+// the window's own values.
+struct PavingSettings {
+    double ceiling = kInitialCeiling;
+    int mode = kSiviaQueue;
+    double precision = kPavingPrecision;
+    long long maxBoxes = kDefaultMaxBoxes;
+};
+extern PavingSettings Settings;
+
+// The part of a saved file's name that gives the ceiling: up to six
+// significant digits ("2.3", "3.5", "-0.1").
+std::string CeilingInFileName(double ceiling);
+
+// The text of the F1 message box.
+extern const char* const kKeysHelp;
 
 // Registers the main window's stored definition and pictures (once).
 void RegisterEmbeddedResources();

@@ -1,11 +1,88 @@
-// The program entry: brings up the application object, creates the main
-// window and runs the message loop until the window is closed.
+// The program entry: reads the command line, brings up the application
+// object, creates the main window and runs the message loop until the window
+// is closed.
+#include "PavingOptions.h"
 #include "Unit1.h"
+#include "quellor_version.h"
 
 #include <cstdio>
+#include <string>
 
-int main()
+namespace {
+
+constexpr int kExitUsage = 2;
+
+const char kHelp[] = "Usage: quellor [OPTION]...\n"
+                     "Shows the plane of joint angles of a two-link arm under a ceiling, paved\n"
+                     "by interval analysis (red feasible, blue infeasible, yellow undecided), and\n"
+                     "the arm in the configuration under the mouse.\n"
+                     "\n"
+                     "  --ceiling C     height of the ceiling at start (default 2.3)\n"
+                     "  --precision E   width below which undecided boxes are not bisected\n"
+                     "                  (a positive number; default 0.05)\n"
+                     "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
+                     "  --help          show this text\n"
+                     "  --version       show the version\n"
+                     "\n"
+                     "Keys: Up and Down raise and lower the ceiling, Ctrl+S saves both views\n"
+                     "into the current folder, Ctrl+P prints the arm's view, F1 lists the keys,\n"
+                     "Ctrl+Q or Escape closes the window.\n"
+                     "\n"
+                     "Exit status: 0 done, 1 no X display, 2 bad arguments.\n";
+
+struct Options {
+    PavingSettings settings;
+    bool help = false;
+    bool version = false;
+};
+
+Options Parse(int argc, char** argv)
 {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc)
+                throw UsageError{arg + " needs a value"};
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h")
+            o.help = true;
+        else if (arg == "--version")
+            o.version = true;
+        else if (arg == "--ceiling")
+            o.settings.ceiling = ParseNumberOption(arg, value());
+        else if (arg == "--precision")
+            o.settings.precision = ParsePrecisionOption(arg, value());
+        else if (arg == "--mode")
+            o.settings.mode = ParseModeOption(arg, value());
+        else
+            throw UsageError{"unknown option '" + arg + "' (see --help)"};
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "quellor: %s\n", e.message.c_str());
+        return kExitUsage;
+    }
+    if (o.help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::puts("quellor " QUELLOR_VERSION);
+        return 0;
+    }
+    Settings = o.settings;
+
     if (!Application->DisplayAvailable()) {
         std::fprintf(stderr, "quellor: needs an X display, and none could be opened (is DISPLAY set? "
                              "without a screen, run it under xvfb-run)\n");

@@ -1,7 +1,8 @@
 // The window half of the component layer on a real X display: an exception
 // escaping a handler is shown and the window stays; the message box is modal;
 // closing the main form ends the application; a form shows the
-// application's icon.
+// application's icon; key presses in a control reach the form first when it
+// previews keys.
 #include <gtest/gtest.h>  // first: gtest before the X headers and their macros
 
 #include "Forms.h"
@@ -11,6 +12,7 @@
 #include "win/x11.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -206,3 +208,107 @@ TEST(Window, AFormShowsTheApplicationsIconOpaque)
 }
 
 }  // namespace
+
+namespace {
+
+// A form that previews keys, with a windowed control inside.
+class TKeyForm : public TForm {
+public:
+    TButton* Inner = nullptr;
+    struct Press {
+        std::uint16_t key;
+        bool ctrl;
+        bool operator==(const Press&) const = default;
+    };
+    std::vector<Press> previewed;
+    std::vector<Press> own;
+    explicit TKeyForm(TComponent* owner) : TForm(owner)
+    {
+        LoadDefinition("Form: TKeyForm {\n Left = 40\n Top = 40\n Width = 300\n Height = 200\n"
+                       " Caption = \"Keys\"\n KeyPreview = true\n OnKeyDown = Preview\n"
+                       " Inner: TButton {\n  Left = 10\n  Top = 10\n  Width = 100\n  Height = 30\n"
+                       "  OnKeyDown = Own\n }\n}\n");
+    }
+    const char* ClassName() const override { return "TKeyForm"; }
+    // The form takes A; every other key goes on to the control.
+    void Preview(TObject*, std::uint16_t& key, TShiftState shift)
+    {
+        if (key >= 'A' && key <= 'Z')
+            previewed.push_back({key, shift.count(ssCtrl) != 0});
+        if (key == 'A')
+            key = 0;
+    }
+    void Own(TObject*, std::uint16_t& key, TShiftState shift)
+    {
+        if (key >= 'A' && key <= 'Z')
+            own.push_back({key, shift.count(ssCtrl) != 0});
+    }
+    FieldTable Fields() override { return {{"Inner", Field(Inner)}}; }
+    MethodTable Methods() override
+    {
+        return {{"Preview", Method<TKeyEvent>("Preview", &TKeyForm::Preview)},
+                {"Own", Method<TKeyEvent>("Own", &TKeyForm::Own)}};
+    }
+};
+
+// Sends a key press or release to an X window from a connection of its own,
+// as the server delivers a key to the window holding the focus.
+void SendKey(Display* d, ::Window to, KeySym sym, bool press, unsigned int state)
+{
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.display = d;
+    e.xkey.window = to;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.state = state;
+    e.xkey.keycode = XKeysymToKeycode(d, sym);
+    e.xkey.same_screen = True;
+    XSendEvent(d, to, False, press ? KeyPressMask : KeyReleaseMask, &e);
+}
+
+}  // namespace
+
+TEST(Window, KeysOfAControlReachThePreviewingFormFirstWithTheCtrlKeyHeld)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "this test needs an X display";
+    TKeyForm form(nullptr);
+    form.Show();
+    ASSERT_TRUE(form.Inner->HandleAllocated());
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const ::Window inner = win::x11::window_of(win::HWND(form.Inner->Handle()));
+    // Ctrl+A, Ctrl+B, then B alone; Ctrl is let go before the last.
+    SendKey(d, inner, XK_Control_L, true, 0);
+    SendKey(d, inner, XK_a, true, ControlMask);
+    SendKey(d, inner, XK_a, false, ControlMask);
+    SendKey(d, inner, XK_b, true, ControlMask);
+    SendKey(d, inner, XK_b, false, ControlMask);
+    SendKey(d, inner, XK_Control_L, false, ControlMask);
+    SendKey(d, inner, XK_b, true, 0);
+    SendKey(d, inner, XK_b, false, 0);
+    XSync(d, False);
+    XCloseDisplay(d);
+    for (int i = 0; i < 50 && form.own.size() < 2; ++i) {
+        Application->ProcessMessages();
+        usleep(20000);
+    }
+    using P = TKeyForm::Press;
+    EXPECT_EQ(form.previewed, (std::vector<P>{{'A', true}, {'B', true}, {'B', false}}));
+    // A was taken by the form; the control sees the rest.
+    EXPECT_EQ(form.own, (std::vector<P>{{'B', true}, {'B', false}}));
+    // Without a preview, the control alone hears its keys.
+    form.KeyPreview = false;
+    form.previewed.clear();
+    d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    SendKey(d, inner, XK_a, true, 0);
+    SendKey(d, inner, XK_a, false, 0);
+    XSync(d, False);
+    XCloseDisplay(d);
+    for (int i = 0; i < 50 && form.own.size() < 3; ++i) {
+        Application->ProcessMessages();
+        usleep(20000);
+    }
+    EXPECT_TRUE(form.previewed.empty());
+    EXPECT_EQ(form.own.back(), (P{'A', false}));
+}

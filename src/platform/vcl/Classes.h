@@ -56,6 +56,9 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TNotifyEvent = TEvent<TObject*>;
 using TMouseMoveEvent = TEvent<TObject*, TShiftState, int, int>;
 using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int, int>;
+// A key pressed: its virtual-key code (set it to 0 to say the key has been
+// dealt with) and the Shift, Ctrl and Alt keys held with it.
+using TKeyEvent = TEvent<TObject*, std::uint16_t&, TShiftState>;
 
 enum TComponentStateFlag { csLoading, csReading, csWriting, csDestroying, csDesigning };
 using TComponentState = std::set<TComponentStateFlag>;

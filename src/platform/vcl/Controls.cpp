@@ -366,6 +366,25 @@ void TWinControl::WindowMouse(TMouseAction action, TMouseButton button, const TS
     }
 }
 
+void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+}
+
+void TWinControl::WindowKeyDown(std::uint16_t key, const TShiftState& shift)
+{
+    TWinControl* top = this;
+    while (top->Parent())
+        top = top->Parent();
+    if (top != this && top->PreviewsKeys()) {
+        top->KeyDown(key, shift);
+        if (key == 0)
+            return;
+    }
+    KeyDown(key, shift);
+}
+
 // Sent on to the windowed children (whose own default handling passes it
 // further down); the answer is the first non-zero one.
 std::intptr_t TWinControl::WindowPaletteNews(const TMessage& message)

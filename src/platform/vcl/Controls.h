@@ -130,6 +130,14 @@ public:
     // or this control.
     TControl* ControlAtPos(int x, int y);
 
+    // A key pressed while the control's window has the focus. The form that
+    // holds the control sees it first when it previews keys (KeyPreview);
+    // then, unless that set the key to 0, OnKeyDown.
+    TKeyEvent OnKeyDown;
+    virtual void KeyDown(std::uint16_t& key, TShiftState shift);
+    // Whether this control sees the keys of the controls inside it first.
+    virtual bool PreviewsKeys() const { return false; }
+
 protected:
     void BoundsChanged(bool resized) override;
     virtual void CreateParams(TCreateParams& params);
@@ -146,6 +154,7 @@ protected:
     void WindowPaint(TCanvas& canvas) override;
     void WindowResized(int clientWidth, int clientHeight) override;
     void WindowMouse(TMouseAction action, TMouseButton button, const TShiftState& shift, int x, int y) override;
+    void WindowKeyDown(std::uint16_t key, const TShiftState& shift) override;
     std::intptr_t WindowPaletteNews(const TMessage& message) override;
     // A windowed control asked to close loses its window.
     void WindowCloseRequested() override;

@@ -29,6 +29,9 @@ public:
     int PixelsPerInch = 96;
     int TextHeight = 13;
     bool OldCreateOrder = false;
+    // The form's OnKeyDown sees the keys pressed in its controls first.
+    bool KeyPreview = false;
+    bool PreviewsKeys() const override { return KeyPreview; }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;

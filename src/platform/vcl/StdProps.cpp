@@ -174,6 +174,7 @@ void RegisterAll()
     winControl.properties = {
         {"TabOrder", IntProp<TWinControl>(&TWinControl::TabOrder, &TWinControl::SetTabOrder, -1)},
         {"TabStop", BoolProp<TWinControl>(&TWinControl::TabStop, &TWinControl::SetTabStop, false)},
+        {"OnKeyDown", EventProp(&TWinControl::OnKeyDown)},
     };
     reg.Register(std::move(winControl));
 
@@ -216,6 +217,7 @@ void RegisterAll()
         {"PixelsPerInch", FieldIntProp<TForm>(&TForm::PixelsPerInch)},
         {"TextHeight", FieldIntProp<TForm>(&TForm::TextHeight)},
         {"OldCreateOrder", FieldBoolProp<TForm>(&TForm::OldCreateOrder, false)},
+        {"KeyPreview", FieldBoolProp<TForm>(&TForm::KeyPreview, false)},
         {"OnCreate", EventProp(&TForm::OnCreate)},
         {"OnShow", EventProp(&TForm::OnShow)},
     };

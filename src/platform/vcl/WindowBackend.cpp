@@ -1,5 +1,6 @@
 // Windows of windowed objects over the platform's window layer: creation,
-// the window procedure that reports messages to the clients, painting into a
+// the window procedure that reports messages to the clients (painting, sizes,
+// mouse, keys, palette news, close requests), painting into a
 // back buffer that is then presented, the message loop's steps and modal
 // message boxes.
 #include "WindowBackend.h"
@@ -81,6 +82,19 @@ void PaintClient(win::HWND hwnd, WindowRecord& record)
     if (drawn && b.width > 0 && b.height > 0)
         win::PresentPixels(hwnd, 0, 0, b.width, b.height, b.pixels.data(), static_cast<std::size_t>(b.width) * 4);
     win::EndPaint(hwnd, &ps);
+}
+
+// The Shift, Ctrl and Alt keys held with the key being handled.
+TShiftState ShiftFromKeyState()
+{
+    TShiftState s;
+    if (win::GetKeyState(static_cast<int>(win::VK_SHIFT)) < 0)
+        s.insert(ssShift);
+    if (win::GetKeyState(static_cast<int>(win::VK_CONTROL)) < 0)
+        s.insert(ssCtrl);
+    if (win::GetKeyState(static_cast<int>(win::VK_MENU)) < 0)
+        s.insert(ssAlt);
+    return s;
 }
 
 // Mouse input, reported to the client in its client coordinates.
@@ -212,6 +226,10 @@ void WindowBackend::DefaultHandling(std::uintptr_t handle, TMessage& m)
     case win::WM_MBUTTONUP:
         if (record)
             ReportMouse(*record->client, m);
+        return;
+    case win::WM_KEYDOWN:
+        if (record)
+            record->client->WindowKeyDown(static_cast<std::uint16_t>(m.WParam), ShiftFromKeyState());
         return;
     case win::WM_QUERYNEWPALETTE:
     case win::WM_PALETTECHANGED:

@@ -23,7 +23,8 @@ public:
     static std::uintptr_t Create(WindowClient& client, const TCreateParams& params, std::uintptr_t parent);
     static void Destroy(std::uintptr_t handle);
     // What a window does with a message its client leaves alone: painting,
-    // sizes, mouse input and palette news are reported to the client.
+    // sizes, mouse input, key presses and palette news are reported to the
+    // client.
     static void DefaultHandling(std::uintptr_t handle, TMessage& message);
     // Sends a message to a window at once; returns its result.
     static std::intptr_t Send(std::uintptr_t handle, const TMessage& message);

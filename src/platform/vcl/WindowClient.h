@@ -75,6 +75,9 @@ public:
     virtual void WindowResized(int clientWidth, int clientHeight) = 0;
     // Mouse input at (x, y) of the client area.
     virtual void WindowMouse(TMouseAction action, TMouseButton button, const TShiftState& shift, int x, int y) = 0;
+    // A key pressed while the window has the keyboard focus: its
+    // virtual-key code and the Shift, Ctrl and Alt keys held with it.
+    virtual void WindowKeyDown(std::uint16_t key, const TShiftState& shift) = 0;
     // Palette news (told to top-level windows only) for the windows inside;
     // the result answers the message.
     virtual std::intptr_t WindowPaletteNews(const TMessage& message) = 0;

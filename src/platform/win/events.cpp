@@ -413,8 +413,12 @@ Got next_message(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
             if (!matches(*it, filter, min, max))
                 continue;
             *out = *it;
-            if (remove)
+            if (remove) {
                 s.queue.erase(it);
+                // Key state follows the key messages as they are taken.
+                if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam < s.keys_down.size())
+                    s.keys_down[out->wParam] = out->message == WM_KEYDOWN;
+            }
             return out->message == WM_QUIT ? Got::Quit : Got::Message;
         }
         if (s.quit_pending) {

@@ -243,6 +243,10 @@ struct State {
 
     HWND focus;
     HWND active;  // top-level window holding the focus
+
+    // Which virtual keys are down, as of the key messages taken from the
+    // queue so far (GetKeyState).
+    std::array<bool, 256> keys_down{};
 };
 
 State& state();

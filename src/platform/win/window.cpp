@@ -235,6 +235,9 @@ void focus_changed(HWND hwnd)
         return;
     const HWND old = s.focus;
     s.focus = hwnd;
+    // Keys let go while another program has the focus are never reported.
+    if (!hwnd)
+        s.keys_down.fill(false);
     if (old && find_window(old))
         send(old, WM_KILLFOCUS, static_cast<WPARAM>(hwnd.value()), 0);
     if (hwnd && find_window(hwnd))
@@ -723,6 +726,15 @@ HWND SetFocus(HWND hwnd)
 }
 
 HWND GetFocus() { return state().focus; }
+
+SHORT GetKeyState(int virtual_key)
+{
+    const State& s = state();
+    constexpr SHORT kDown = static_cast<SHORT>(0x8000);
+    if (virtual_key < 0 || static_cast<std::size_t>(virtual_key) >= s.keys_down.size())
+        return 0;
+    return s.keys_down[static_cast<std::size_t>(virtual_key)] ? kDown : 0;
+}
 
 // ---- Painting ------------------------------------------------------------------
 

@@ -249,6 +249,13 @@ BOOL IsWindowEnabled(HWND hwnd);
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 
+// Whether a virtual key is down (the high bit of the result set) as of the
+// key message last taken from the queue: a handler of WM_KEYDOWN asks it
+// for the Shift and Control keys held with the key. Keys are released when
+// the focus leaves the program's windows.
+using SHORT = std::int16_t;
+SHORT GetKeyState(int virtual_key);
+
 // ---- Painting --------------------------------------------------------------
 
 struct PAINTSTRUCT {

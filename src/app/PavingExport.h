@@ -1,0 +1,84 @@
+// Pavings of the configuration space written for other programs: the image
+// as PNG, the final boxes as vector drawings (SVG, PDF) and as a CSV list,
+// and the file formats chosen by a file name's extension. Everything goes
+// through cairo's image, SVG and PDF surfaces (the BMP codec stays the
+// component layer's). Nothing here needs a display.
+#pragma once
+
+#include "PixelSurface.h"
+#include "Sivia.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class PavingFormat { Bmp, Png, Svg, Pdf };
+
+// The format a file name asks for by its extension (".bmp", ".png", ".svg",
+// ".pdf", in any letter case); none for any other name.
+std::optional<PavingFormat> PavingFormatOfName(const std::string& fileName);
+
+// One final box of a paving: its bounds in radians (first angle, then
+// second angle) and its row (srFeasible, srInfeasible or srUndecided).
+struct PavedBox {
+    double x1lo, x1hi;
+    double x2lo, x2hi;
+    SiviaRow row;
+};
+
+// Keeps the final boxes a paving paints, in the order it classifies them;
+// the white halves of bisections, which later paints cover, are left out.
+class PavedBoxRecorder : public SiviaObserver {
+public:
+    void Paint(const box& b, SiviaRow row) override;
+    const std::vector<PavedBox>& Boxes() const { return boxes_; }
+
+private:
+    std::vector<PavedBox> boxes_;
+};
+
+// The final boxes of the configuration space paved as the main window paves
+// it (both angles from -pi to pi), within the budget of `control` (none when
+// null; PavingTooFine past it). `stats`, when not null, receives the counts.
+std::vector<PavedBox> PaveBoxes(int mode, double precision, SiviaStats* stats, const PavingControl* control);
+
+// What a vector drawing says about its paving, for its title.
+struct PavingCaption {
+    double ceiling = 0.0;
+    double precision = 0.0;
+};
+
+// The geometry of the vector drawings, in points: the axes' extent (both
+// angles from -pi to pi) is a square of kVectorPlotSide points whose
+// top-left corner is at (kVectorPlotLeft, kVectorPlotTop). The side is a
+// power of two, so a bound k * 2pi / 2^n of a bisected box lies on a whole
+// multiple of 2^(8 - n) points and the drawing's coordinates (kept in
+// 1/256 of a point) hold it exactly down to 2^16 parts of the range.
+constexpr int kVectorPlotSide = 256;
+constexpr int kVectorPlotLeft = 24;
+constexpr int kVectorPlotTop = 48;
+constexpr int kVectorPageWidth = kVectorPlotLeft + kVectorPlotSide + kVectorPlotLeft;
+// Below the plot: the legend and a margin.
+constexpr int kVectorLegendHeight = 56;
+constexpr int kVectorPageHeight = kVectorPlotTop + kVectorPlotSide + kVectorLegendHeight;
+
+// Encodes the pixels (0x00RRGGBB) as a PNG file; raises std::runtime_error
+// when cairo cannot.
+std::vector<std::uint8_t> EncodePng(const PixelSurface& pixels);
+
+// Draws the boxes as a one-page vector document (format Svg or Pdf): one
+// rectangle per box at its bounds, filled and outlined in its row's colours,
+// the title and a legend of the three colours. Raises std::runtime_error
+// when cairo cannot, std::invalid_argument for a raster format.
+std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const std::vector<PavedBox>& boxes,
+                                             const PavingCaption& caption);
+
+// Lets go of the fonts cairo keeps after drawing text (for a program that is
+// done with cairo: no cairo object may be alive). Run before exit, so that
+// a leak check sees only the program's own memory.
+void ReleaseExportCaches();
+
+// The boxes as CSV: a header line, then one line per box with the bounds of
+// both angles to 17 significant digits and the verdict (in, out, undecided).
+std::string PavedBoxesCsv(const std::vector<PavedBox>& boxes);

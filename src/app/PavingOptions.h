@@ -1,0 +1,18 @@
+// The command-line options that the main window and the headless paver share,
+// read the same way with the same messages: the ceiling, the precision and
+// the paving mode.
+#pragma once
+
+#include <string>
+
+// A bad command line; `message` names the option and what was wrong.
+struct UsageError {
+    std::string message;
+};
+
+// A finite number, written whole (e.g. "2.3", "-1e-2").
+double ParseNumberOption(const std::string& option, const char* text);
+// A positive finite number.
+double ParsePrecisionOption(const std::string& option, const char* text);
+// "0" (depth first, kSiviaRecursive) or "1" (breadth first, kSiviaQueue).
+int ParseModeOption(const std::string& option, const char* text);

@@ -1,0 +1,171 @@
+// The main window's keys and command-line settings, without a display: the
+// handlers are called as the window's key messages call them, and message
+// boxes are recorded.
+#include "Unit1.h"
+
+#include "../vcl/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint16_t kVkUp = 0x26;
+constexpr std::uint16_t kVkDown = 0x28;
+constexpr std::uint16_t kVkF1 = 0x70;
+
+std::vector<TColor> Pixels(TImage* image)
+{
+    std::vector<TColor> p;
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 360; ++x)
+            p.push_back(image->Canvas()->Pixels(x, y));
+    return p;
+}
+
+// The image the window's paving should show, painted apart from the window.
+std::vector<TColor> PavedImage(double ceiling, int mode, double precision)
+{
+    const double* before = CeilingSource();
+    SetCeilingSource(&ceiling);
+    TImage image(nullptr);
+    image.SetBounds(0, 0, 360, 360);
+    box whole(2, true);
+    PaveConfigurationSpace(&image, whole, mode, precision, nullptr);
+    SetCeilingSource(before);
+    return Pixels(&image);
+}
+
+class MainWindowKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousHook_ =
+            SetMessageBoxHook([this](const AnsiString& text, const AnsiString&) { shown_.push_back(text); });
+    }
+    void TearDown() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+        Settings = PavingSettings();
+        SetMessageBoxHook(previousHook_);
+    }
+    // Presses a key as the window's key message does; returns the key as the
+    // handler left it (0: dealt with).
+    std::uint16_t Press(std::uint16_t key, TShiftState shift = {})
+    {
+        Form1->OnKeyDown(Form1, key, shift);
+        return key;
+    }
+
+    std::vector<AnsiString> shown_;
+    MessageBoxHook previousHook_;
+};
+
+TEST_F(MainWindowKeys, ArrowKeysAreTheArrowButtons)
+{
+    Application->CreateForm(Form1);
+    ASSERT_TRUE(Form1->KeyPreview);
+    EXPECT_EQ(Press(kVkUp), 0);
+    EXPECT_EQ(Form1->ceiling, 2.3 + 0.2);
+    EXPECT_EQ(Form1->Label1->Caption(), "2.5");
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(2.3 + 0.2, kSiviaQueue, 0.05));
+    EXPECT_EQ(Press(kVkDown), 0);
+    EXPECT_EQ(Press(kVkDown), 0);
+    EXPECT_EQ(Form1->ceiling, 2.3 + 0.2 - 0.2 - 0.2);
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(2.3 + 0.2 - 0.2 - 0.2, kSiviaQueue, 0.05));
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(MainWindowKeys, OtherKeysAreLeftAlone)
+{
+    Application->CreateForm(Form1);
+    // S, P and Q need Ctrl; Shift or Alt alone does not do.
+    const std::pair<std::uint16_t, TShiftState> keys[] = {
+        {'S', {}}, {'P', {}}, {'Q', {}}, {'S', {ssShift}}, {'Q', {ssAlt}}, {'A', {ssCtrl}}, {0x25, {}}, {0x0D, {}},
+    };
+    for (const auto& [key, shift] : keys) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(Press(key, shift), key);
+    }
+    EXPECT_EQ(Form1->ceiling, 2.3);
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(MainWindowKeys, F1ListsTheKeys)
+{
+    Application->CreateForm(Form1);
+    EXPECT_EQ(Press(kVkF1), 0);
+    ASSERT_EQ(shown_.size(), 1u);
+    for (const char* key : {"Up", "Down", "Ctrl+S", "Ctrl+P", "F1", "Ctrl+Q", "Escape"})
+        EXPECT_NE(shown_[0].find(key), AnsiString::npos) << key;
+}
+
+TEST_F(MainWindowKeys, FailedSaveLeavesNothingBehind)
+{
+    // Without a display the working-space view cannot be read from the
+    // screen: the save fails as a whole, says so, and leaves no file.
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    Application->CreateForm(Form1);
+    EXPECT_EQ(Press('S', {ssCtrl}), 0);
+    ASSERT_EQ(chdir(old), 0);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].rfind("Saving failed: ", 0), 0u) << shown_[0];
+    EXPECT_NE(shown_[0].find("Nothing was saved."), AnsiString::npos) << shown_[0];
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(MainWindowKeys, SettingsChooseTheWindowsPavings)
+{
+    Settings.ceiling = 1.7;
+    Settings.mode = kSiviaRecursive;
+    Settings.precision = 0.01;
+    Application->CreateForm(Form1);
+    EXPECT_EQ(Form1->ceiling, 1.7);
+    EXPECT_EQ(Form1->Label1->Caption(), "1.7");
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(1.7, kSiviaRecursive, 0.01));
+    // The arrows keep the chosen paving.
+    Press(kVkUp);
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(1.7 + 0.2, kSiviaRecursive, 0.01));
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(MainWindowKeys, PavingPastItsBudgetIsShownAndTheWindowGoesOn)
+{
+    Settings.precision = 1e-9;
+    Settings.maxBoxes = 1000;
+    Application->CreateForm(Form1);
+    ASSERT_NE(Form1, nullptr);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "The paving at precision 1e-09 needs more than 1000 boxes and was stopped there.\n"
+                         "The image shows the part done; choose a coarser --precision.");
+    // Each update tries again, and stops again.
+    Press(kVkDown);
+    EXPECT_EQ(shown_.size(), 2u);
+    EXPECT_EQ(Form1->Label1->Caption(), "2.1");
+}
+
+TEST(SavedFileNames, GiveTheCeilingShortly)
+{
+    const std::pair<double, const char*> cases[] = {
+        {2.3, "2.3"},
+        {3.500000000000001, "3.5"},
+        {0.09999999999999992, "0.1"},
+        {-0.10000000000000009, "-0.1"},
+        {2.345, "2.345"},
+        {-2, "-2"},
+        {1e-7, "1e-07"},
+    };
+    for (const auto& [ceiling, text] : cases)
+        EXPECT_EQ(CeilingInFileName(ceiling), text) << ceiling;
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#!/bin/sh
+# The main window's keys and command-line settings on the real window of the
+# X display $DISPLAY, driven by xdotool key: the arrows, Ctrl+S (twice),
+# F1, Ctrl+P without and then with a (private) print server, Escape and
+# Ctrl+Q; and a window started with --precision and --mode.
+#   keys.sh QUELLOR QUELLOR_PAVE PRIVATE_CUPSD
+set -eu
+quellor=$1
+pave=$2
+private_cupsd=$3
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
+
+work=$(mktemp -d)
+pid=""
+cups_started=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$cups_started" ] && "$private_cupsd" stop "$work/cups" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+
+# Client-area positions of the window's parts.
+IMAGE_X=8; IMAGE_Y=72; IMAGE_SIZE=360
+PANEL_X=376; PANEL_Y=88; PANEL_W=369; PANEL_H=337
+
+# The program's printing goes to a print server that is not running yet.
+CUPS_SERVER=$work/cups/sock
+CUPS_SERVERROOT=$work/cups/client
+HOME=$work
+export CUPS_SERVER CUPS_SERVERROOT HOME
+unset PRINTER LPDEST || true
+
+# start ARGS...: runs quellor in $work/run, sets $win to its window.
+start() {
+  mkdir -p "$work/run"
+  (cd "$work/run" && exec "$quellor" "$@") >"$work/out.log" 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 1 200); do
+    win=$(xdotool search --name '^Quellor$' 2>/dev/null | head -1) || true
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window titled Quellor appeared"
+}
+# windows: how many windows are titled Quellor (the main one and message boxes).
+windows() { xdotool search --name '^Quellor$' 2>/dev/null | wc -l; }
+# dialog_shown: waits until a message box is up.
+dialog_shown() {
+  for _ in $(seq 1 100); do
+    [ "$(windows)" -ge 2 ] && return 0
+    sleep 0.1
+  done
+  fail "no message box appeared"
+}
+# dismiss: closes the message box with Return and waits until it is gone.
+dismiss() {
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    [ "$(windows)" -eq 1 ] && return 0
+    sleep 0.1
+  done
+  fail "the message box did not close"
+}
+# ends_with STATUS: waits for the program to end and checks its exit status.
+ends_with() {
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
+}
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
+# Keys go where the pointer is (no window manager here gives the focus):
+# over the working-space view they reach the panel's own window, over the
+# image the form's.
+over_panel() { xdotool mousemove --window "$win" $((PANEL_X + 20)) $((PANEL_Y + 20)); }
+over_form() { xdotool mousemove --window "$win" 790 540; }
+
+shot() { sleep 0.5; import-im6.q16 -window "$win" "$work/$1.png"; }
+crop() { convert-im6.q16 "$work/$1.png" -crop "$3x$4+$5+$6" +repage "$work/$2.png"; }
+differs() { compare-im6.q16 -metric AE "$1" "$2" null: 2>&1 || true; }
+# shows_paving NAME EXPECTED_BMP: shoots until the image is EXPECTED_BMP (a
+# busy machine may repaint late), at most about 10 seconds.
+shows_paving() {
+  convert-im6.q16 "$2" "$work/$1_expected.png"
+  for _ in $(seq 1 20); do
+    shot "$1"
+    crop "$1" "$1_image" $IMAGE_SIZE $IMAGE_SIZE $IMAGE_X $IMAGE_Y
+    [ "$(differs "$work/$1_image.png" "$work/$1_expected.png")" = "0" ] && return 0
+  done
+  fail "$1: the image differs from $2 in $(differs "$work/$1_image.png" "$work/$1_expected.png") pixels"
+}
+
+start
+# 1. Up six times, in the panel's window: the ceiling of six clicks on the up arrow.
+over_panel
+for _ in 1 2 3 4 5 6; do xdotool key Up; sleep 0.2; done
+"$pave" --ceiling 3.500000000000001 --out "$work/raised.bmp"
+shows_paving raised "$work/raised.bmp"
+
+# 2. Ctrl+S, in the form's window: both files, named after the ceiling, and
+# a message box naming them.
+over_form
+xdotool key ctrl+s
+dialog_shown
+dismiss
+cd "$work/run"
+[ -f quellor-3.5-paving.png ] && [ -f quellor-3.5-arm.bmp ] || fail "Ctrl+S wrote: $(ls)"
+[ "$(differs quellor-3.5-paving.png "$work/raised.bmp")" = "0" ] || fail "the saved PNG is not quellor-pave's image"
+[ "$(identify-im6.q16 -format '%wx%h' quellor-3.5-arm.bmp)" = "${PANEL_W}x${PANEL_H}" ] ||
+  fail "the saved BMP is $(identify-im6.q16 -format '%m %wx%h' quellor-3.5-arm.bmp)"
+shot after_save
+crop after_save panel $PANEL_W $PANEL_H $PANEL_X $PANEL_Y
+[ "$(differs quellor-3.5-arm.bmp "$work/panel.png")" = "0" ] || fail "the saved BMP is not the panel on screen"
+# Again: new numbered names, the first files untouched.
+cp quellor-3.5-paving.png "$work/first.png"
+cp quellor-3.5-arm.bmp "$work/first.bmp"
+xdotool key ctrl+s
+dialog_shown
+dismiss
+[ -f quellor-3.5-paving-1.png ] && [ -f quellor-3.5-arm-1.bmp ] || fail "the second Ctrl+S wrote: $(ls)"
+cmp -s quellor-3.5-paving.png "$work/first.png" && cmp -s quellor-3.5-arm.bmp "$work/first.bmp" ||
+  fail "the second Ctrl+S changed the first files"
+[ "$(ls | wc -l)" -eq 4 ] || fail "files left besides the saved ones: $(ls)"
+cd "$work"
+
+# 3. F1 shows the keys in a message box; the window stays.
+xdotool key F1
+dialog_shown
+dismiss
+alive
+
+# 4. Down, in the panel's window: the down arrow's step.
+over_panel
+xdotool key Down
+ceiling=$(awk 'BEGIN { c = 2.3; for (i = 0; i < 6; i++) c += 0.2; printf "%.17g", c - 0.2 }')
+"$pave" --ceiling "$ceiling" --out "$work/lowered.bmp"
+shows_paving lowered "$work/lowered.bmp"
+
+# 5. Ctrl+P with no print server: the error in a message box, the window stays.
+xdotool key ctrl+p
+dialog_shown
+dismiss
+alive
+# With a private server (it needs root), one job in the default queue.
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$work/cups"
+  "$private_cupsd" start "$work/cups"
+  cups_started=1
+  "$private_cupsd" queue "$work/cups" Keys 600dpi Letter
+  lpadmin -d Keys
+  xdotool key ctrl+p
+  jobs=0
+  for _ in $(seq 1 100); do
+    jobs=$(lpstat -W all -o Keys 2>/dev/null | wc -l)
+    [ "$jobs" -ge 1 ] && break
+    sleep 0.1
+  done
+  [ "$jobs" -eq 1 ] || fail "$jobs jobs in the queue after Ctrl+P, not 1"
+  [ "$(windows)" -eq 1 ] || fail "a message box after printing"
+  alive
+else
+  echo "SKIP: Ctrl+P with a print server needs root to run a private CUPS server"
+fi
+
+# 6. Escape closes the window: status 0.
+xdotool key Escape
+ends_with 0
+
+# 7. A window started with another precision and mode shows quellor-pave's
+# paving at those; Ctrl+Q closes it.
+start --precision 0.01 --mode 0
+"$pave" --precision 0.01 --mode 0 --out "$work/fine.bmp"
+shows_paving fine "$work/fine.bmp"
+over_form
+xdotool key ctrl+q
+ends_with 0
+echo "PASS"
