@@ -6,7 +6,7 @@
 // standard error when it failed, 2 for bad arguments.
 #include "DemoForm.h"
 #include "WindowBackend.h"
-#include "quellor_version.h"
+#include "CommandLine.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 // A scripted run gives up when the panel has not painted its first frame
 // after this long (a display without OpenGL, say, never paints it).
 constexpr std::chrono::seconds kFirstFrameLimit{20};
@@ -45,10 +44,6 @@ struct Options {
     bool print = false;
     bool help = false;
     bool version = false;
-};
-
-struct UsageError {
-    std::string message;
 };
 
 Options Parse(int argc, char** argv)
@@ -134,20 +129,8 @@ int RunScripted(const Options& o)
 int main(int argc, char** argv)
 {
     Options o;
-    try {
-        o = Parse(argc, argv);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "quellor-panel-demo: %s\n", e.message.c_str());
-        return kExitUsage;
-    }
-    if (o.help) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::printf("quellor-panel-demo %s\n", QUELLOR_VERSION);
-        return 0;
-    }
+    if (const std::optional<int> status = ReadCommandLine("quellor-panel-demo", kHelp, Parse, argc, argv, o))
+        return *status;
     if (!WindowBackend::DisplayAvailable()) {
         std::fprintf(stderr, "quellor-panel-demo: needs an X display, and none could be opened (is DISPLAY set? "
                              "without a screen, run it under xvfb-run)\n");

@@ -8,7 +8,6 @@
 #include "PavingExport.h"
 #include "PavingOptions.h"
 #include "Sivia.h"
-#include "quellor_version.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +25,6 @@
 
 namespace {
 
-constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
 // The main window's configuration-space image is 360 x 360 pixels, one per
 // degree of each angle.
@@ -210,20 +208,8 @@ private:
 int main(int argc, char** argv)
 {
     Options o;
-    try {
-        o = Parse(argc, argv);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "quellor-pave: %s\n", e.message.c_str());
-        return kExitUsage;
-    }
-    if (o.help) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::puts("quellor-pave " QUELLOR_VERSION);
-        return 0;
-    }
+    if (const std::optional<int> status = ReadCommandLine("quellor-pave", kHelp, Parse, argc, argv, o))
+        return *status;
 
     try {
         SetCeilingSource(&o.ceiling);

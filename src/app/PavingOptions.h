@@ -3,12 +3,9 @@
 // the paving mode.
 #pragma once
 
-#include <string>
+#include "CommandLine.h"
 
-// A bad command line; `message` names the option and what was wrong.
-struct UsageError {
-    std::string message;
-};
+#include <string>
 
 // A finite number, written whole (e.g. "2.3", "-1e-2").
 double ParseNumberOption(const std::string& option, const char* text);

@@ -3,14 +3,12 @@
 // is closed.
 #include "PavingOptions.h"
 #include "Unit1.h"
-#include "quellor_version.h"
 
 #include <cstdio>
 #include <string>
 
 namespace {
 
-constexpr int kExitUsage = 2;
 
 const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "Shows the plane of joint angles of a two-link arm under a ceiling, paved\n"
@@ -67,20 +65,8 @@ Options Parse(int argc, char** argv)
 int main(int argc, char** argv)
 {
     Options o;
-    try {
-        o = Parse(argc, argv);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "quellor: %s\n", e.message.c_str());
-        return kExitUsage;
-    }
-    if (o.help) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (o.version) {
-        std::puts("quellor " QUELLOR_VERSION);
-        return 0;
-    }
+    if (const std::optional<int> status = ReadCommandLine("quellor", kHelp, Parse, argc, argv, o))
+        return *status;
     Settings = o.settings;
 
     if (!Application->DisplayAvailable()) {
