@@ -6,6 +6,7 @@
 // from the panel's own capture. Also the failures (one line on the standard
 // error, exit status 1) and the command line (--help, --version, bad options).
 #include "private_cups.h"
+#include "temp_dir.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -41,30 +42,6 @@ std::string ReadText(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
-
-// A folder of its own, removed at the end.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/quellor-demo-XXXXXX";
-        if (mkdtemp(pattern))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path))
-            names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 // How to start a program: its folder, and variables to drop.
 struct Launch {

@@ -8,6 +8,7 @@
 #include "Printers.h"
 #include "panel_test_util.h"
 #include "private_cups.h"
+#include "temp_dir.h"
 
 #include "win/error.h"
 #include "win/fault.h"
@@ -152,27 +153,6 @@ protected:
     TestPanel* panel = nullptr;
 };
 
-// A folder of its own for files.
-struct TempDir {
-    std::string path;
-    TempDir()
-    {
-        char pattern[] = "/tmp/quellor-save-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    std::vector<std::string> Entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path))
-            names.push_back(e.path().filename().string());
-        return names;
-    }
-};
 
 }  // namespace
 
