@@ -123,8 +123,8 @@ def icon_svg():
     def colour(rgb):
         return "#%02x%02x%02x" % rgb
 
-    def link(spec, rgb):
-        (x1, y1), (x2, y2), half = spec
+    def link(bar, rgb):
+        (x1, y1), (x2, y2), half = bar
         return ('  <line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="%g" '
                 'stroke-linecap="round"/>\n' % (x1, y1, x2, y2, colour(rgb), 2 * half))
 
