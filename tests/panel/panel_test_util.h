@@ -1,6 +1,7 @@
 // Shared pieces of the panel tests: a panel whose protected state the tests
-// may read, a form to put it on, a recorder of message boxes, and a recorder
-// of the panel's events that notes, for each, whether a context was current.
+// may read, a form to put it on, a recorder of message boxes, a recorder of
+// the panel's events that notes, for each, whether a context was current, and
+// a message pump that waits for a condition.
 #pragma once
 
 #include "Openglpanel.h"
@@ -8,10 +9,14 @@
 #include "Forms.h"
 
 #include "win/wgl.h"
+#include "win/window.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace paneltest {
@@ -129,5 +134,25 @@ private:
 
     TestPanel& panel_;
 };
+
+// Dispatches window messages until `done` holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(5))
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        win::MSG msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+            if (msg.message == win::WM_QUIT)
+                return done();
+            win::DispatchMessage(&msg);
+        }
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
 
 }  // namespace paneltest

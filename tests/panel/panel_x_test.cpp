@@ -37,25 +37,6 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 constexpr int kFormX = 850, kFormY = 40;
 constexpr int kQuietCornerX = 850, kQuietCornerY = 600;
 
-// Dispatches window messages until `done` holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        win::MSG msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-            if (msg.message == win::WM_QUIT)
-                return done();
-            win::DispatchMessage(&msg);
-        }
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 class PanelX : public ::testing::Test {
 protected:
     void SetUp() override

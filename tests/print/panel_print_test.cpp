@@ -89,21 +89,6 @@ public:
     }
 };
 
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        win::MSG msg;
-        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE))
-            win::DispatchMessage(&msg);
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
 std::vector<unsigned char> ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
