@@ -3,12 +3,10 @@
 // mouse drag that turns the word, and the buttons that save and print it.
 #include "DemoForm.h"
 
+#include "Files.h"
 #include "Printers.h"
 
 #include <GL/gl.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -38,7 +36,6 @@ constexpr int kFirstBaseline = 18;
 constexpr char kMissing = '?';
 // How many numbered names the Save button tries before giving up.
 constexpr int kMaxSaveNumber = 9999;
-constexpr mode_t kNewFileMode = 0644;
 
 // A text the panel's 2D font (codes 32 to 127) can draw whole.
 AnsiString Printable(const char* text)
@@ -50,26 +47,6 @@ AnsiString Printable(const char* text)
             c = kMissing;
     }
     return out;
-}
-
-// Claims the first free numbered file name in the current folder by creating
-// it empty, so that no existing file is overwritten and two savers never
-// pick the same name; the save then replaces this empty file.
-std::string ClaimFreshSaveName()
-{
-    for (int n = 1; n <= kMaxSaveNumber; ++n) {
-        const std::string name = TDemoForm::kSavePrefix + std::to_string(n) + TDemoForm::kSaveSuffix;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(errno));
-    }
-    throw EFCreateError("Cannot create a file for the picture: " + std::string(TDemoForm::kSavePrefix) + "1" +
-                        TDemoForm::kSaveSuffix + " to " + std::to_string(kMaxSaveNumber) +
-                        " all exist in the current folder");
 }
 
 }  // namespace
@@ -199,14 +176,19 @@ void TDemoForm::PanelMouseMove(TObject*, TShiftState Shift, int X, int Y)
 void TDemoForm::SaveButtonClick(TObject*)
 {
     StatusLabel->SetCaption("");
-    const std::string name = ClaimFreshSaveName();
-    try {
-        Panel->SaveOpenGLPanelToFile(name);
-    } catch (...) {
-        ::unlink(name.c_str());
-        throw;
-    }
-    StatusLabel->SetCaption("Saved as " + name);
+    UnplacedFile file;
+    if (file.Error())
+        throw EFCreateError("Cannot create a file in the current folder. " + std::string(std::strerror(file.Error())));
+    Panel->SaveOpenGLPanelToFile(file.Name());
+    const UnplacedFile::Placed placed = file.Place(
+        [](int n) { return TDemoForm::kSavePrefix + std::to_string(n) + TDemoForm::kSaveSuffix; }, 1, kMaxSaveNumber);
+    if (placed.error == EEXIST)
+        throw EFCreateError("Cannot create a file for the picture: " + std::string(TDemoForm::kSavePrefix) + "1" +
+                            TDemoForm::kSaveSuffix + " to " + std::to_string(kMaxSaveNumber) +
+                            " all exist in the current folder");
+    if (placed.error)
+        throw EFCreateError("Cannot create file \"" + placed.name + "\". " + std::strerror(placed.error));
+    StatusLabel->SetCaption("Saved as " + placed.name);
 }
 
 // Printer errors are shown by the application; a print that started no job

@@ -9,10 +9,6 @@
 #include "Sivia.h"
 #include "win/window.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <charconv>
@@ -44,66 +40,27 @@ constexpr int kMaxNameNumber = 9999;
 
 AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
 
-// A file of the current folder that is removed when it goes out of scope,
-// unless it was given its final name.
-class TemporaryFile {
-public:
-    // Creates an empty file with a fresh name; raises Exception on failure.
-    TemporaryFile()
-    {
-        char name[] = ".quellor-save-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0)
-            throw Exception(std::string("cannot create a file in the current folder: ") + std::strerror(errno));
-        ::close(fd);
-        name_ = name;
-    }
-    ~TemporaryFile()
-    {
-        if (!name_.empty())
-            ::unlink(name_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+// A new file of the current folder, for a writer that takes a name; raises
+// Exception when it cannot be made.
+void RequireMade(const UnplacedFile& file)
+{
+    if (file.Error())
+        throw Exception(std::string("cannot create a file in the current folder: ") + std::strerror(file.Error()));
+}
 
-    const std::string& Name() const { return name_; }
-
-    // Gives the file the first of stem + ext, stem + "-1" + ext, ... that
-    // does not exist yet, never replacing a file; returns that name.
-    std::string Place(const std::string& stem, const std::string& ext)
-    {
-        for (int n = 0; n <= kMaxNameNumber; ++n) {
-            const std::string name = stem + (n == 0 ? std::string() : "-" + std::to_string(n)) + ext;
-            if (MoveWithoutReplacing(name)) {
-                name_.clear();
-                return name;
-            }
-            if (errno != EEXIST)
-                throw Exception("cannot save " + name + ": " + std::strerror(errno));
-        }
+// Gives `file` the first of stem + ext, stem + "-1" + ext, ... that does not
+// exist yet, never replacing a file; returns that name.
+std::string Place(UnplacedFile& file, const std::string& stem, const std::string& ext)
+{
+    const UnplacedFile::Placed placed = file.Place(
+        [&](int n) { return stem + (n == 0 ? std::string() : "-" + std::to_string(n)) + ext; }, 0, kMaxNameNumber);
+    if (placed.error == EEXIST)
         throw Exception("cannot save " + stem + ext + ": every numbered name up to " + std::to_string(kMaxNameNumber) +
                         " is taken");
-    }
-
-private:
-    // Renames the file to `target` unless `target` exists (false, errno
-    // EEXIST); other failures leave errno set.
-    bool MoveWithoutReplacing(const std::string& target) const
-    {
-        if (::renameat2(AT_FDCWD, name_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EINVAL && errno != ENOSYS)
-            return false;
-        // A file system that cannot rename that way: a second link, which
-        // fails the same way when the name is taken.
-        if (::link(name_.c_str(), target.c_str()) != 0)
-            return false;
-        ::unlink(name_.c_str());
-        return true;
-    }
-
-    std::string name_;
-};
+    if (placed.error)
+        throw Exception("cannot save " + placed.name + ": " + std::strerror(placed.error));
+    return placed.name;
+}
 }  // namespace
 
 std::string CeilingInFileName(double ceiling)
@@ -262,14 +219,16 @@ void TForm1::SaveViews()
     const std::string stem = "quellor-" + CeilingInFileName(ceiling);
     std::string pngName;
     try {
-        TemporaryFile png;
+        UnplacedFile png;
+        RequireMade(png);
         const std::vector<std::uint8_t> bytes = EncodePng(Image1->Picture()->Surface());
         if (const int err = WriteFileReplacing(png.Name(), bytes.data(), bytes.size()))
             throw Exception(std::string("cannot write the configuration space: ") + std::strerror(err));
-        TemporaryFile bmp;
+        UnplacedFile bmp;
+        RequireMade(bmp);
         OpenGLPanel1->SaveOpenGLPanelToFile(bmp.Name());
-        pngName = png.Place(stem + "-paving", ".png");
-        const std::string bmpName = bmp.Place(stem + "-arm", ".bmp");
+        pngName = Place(png, stem + "-paving", ".png");
+        const std::string bmpName = Place(bmp, stem + "-arm", ".bmp");
         ShowMessage("Saved the configuration space as " + pngName + "\nand the working space as " + bmpName +
                     "\nin the current folder.");
     } catch (const std::exception& e) {

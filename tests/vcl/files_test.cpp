@@ -1,6 +1,7 @@
 // The file helpers: reading takes regular files only and never blocks on
 // opening; writing replaces regular files (through links too) and writes
-// devices and FIFOs in place.
+// devices and FIFOs in place; a new file placed under the first free name of
+// a series never replaces one.
 #include "Files.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +203,81 @@ TEST(WriteFileReplacing, RefusalsGiveTheirErrorAndChangeNothing)
     EXPECT_EQ(WriteFileReplacing(dir / "no/such/x", data.data(), data.size()), ENOENT);
     EXPECT_TRUE(S_ISDIR(LinkMode(dir / "sub")));
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
+}
+
+// ---- New files under a free name ----------------------------------------------------------
+
+// Runs in `dir` as the current folder, and goes back afterwards.
+class InFolder {
+public:
+    explicit InFolder(const std::string& dir) : previous_(getcwd(nullptr, 0)) { ok_ = chdir(dir.c_str()) == 0; }
+    ~InFolder()
+    {
+        if (previous_)
+            (void)chdir(previous_);
+        std::free(previous_);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    char* previous_;
+    bool ok_ = false;
+};
+
+std::string Numbered(int n) { return "pic-" + std::to_string(n) + ".bmp"; }
+
+TEST(UnplacedFile, TakesTheFirstFreeNameAndNeverReplacesOne)
+{
+    TempDir dir;
+    InFolder in(dir.path);
+    ASSERT_TRUE(in.ok());
+    Put(dir / "pic-1.bmp", "old");
+    Put(dir / "pic-3.bmp", "older");
+
+    // New files get the permissions the umask leaves, not a private 0600.
+    const mode_t mask = umask(022);
+    std::string second;
+    for (const char* text : {"first", "second"}) {
+        UnplacedFile file;
+        ASSERT_EQ(file.Error(), 0);
+        Put(file.Name(), text);
+        const UnplacedFile::Placed placed = file.Place(Numbered, 1, 9);
+        ASSERT_EQ(placed.error, 0);
+        second = placed.name;
+    }
+    umask(mask);
+    EXPECT_EQ(second, "pic-4.bmp");
+    EXPECT_EQ(Get(dir / "pic-1.bmp"), B("old"));
+    EXPECT_EQ(Get(dir / "pic-2.bmp"), B("first"));
+    EXPECT_EQ(Get(dir / "pic-3.bmp"), B("older"));
+    EXPECT_EQ(Get(dir / "pic-4.bmp"), B("second"));
+    EXPECT_EQ(LinkMode(dir / "pic-2.bmp") & 0777, 0644u);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"pic-1.bmp", "pic-2.bmp", "pic-3.bmp", "pic-4.bmp"}));
+}
+
+TEST(UnplacedFile, WhenEveryNameIsTakenOrItIsNeverPlacedNothingIsLeft)
+{
+    TempDir dir;
+    InFolder in(dir.path);
+    ASSERT_TRUE(in.ok());
+    Put(dir / "pic-1.bmp", "old");
+    Put(dir / "pic-2.bmp", "older");
+    {
+        UnplacedFile file;
+        ASSERT_EQ(file.Error(), 0);
+        const UnplacedFile::Placed placed = file.Place(Numbered, 1, 2);
+        EXPECT_EQ(placed.error, EEXIST);
+    }
+    {
+        UnplacedFile file;
+        ASSERT_EQ(file.Error(), 0);
+        Put(file.Name(), "never placed");
+    }
+    EXPECT_EQ(Get(dir / "pic-1.bmp"), B("old"));
+    EXPECT_EQ(Get(dir / "pic-2.bmp"), B("older"));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"pic-1.bmp", "pic-2.bmp"}));
 }
 
 }  // namespace

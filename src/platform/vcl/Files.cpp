@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <new>
 #include <pthread.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,46 @@ private:
     int fd_;
 };
 
+// Creates a new file under a fresh name in the folder of `target`, with the
+// permissions that a new file gets (the umask applies), and opens it for
+// writing into `file`. Returns 0 or an errno value.
+int CreateNewFile(const std::string& target, std::string& path, Descriptor& file)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    int err = 0;
+    for (int i = 0; i < kTempNameAttempts; ++i) {
+        std::string name = dir + ".save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0) {
+            file.Reset(fd);
+            path = std::move(name);
+            return 0;
+        }
+        err = errno;
+        if (err != EEXIST)
+            return err;
+    }
+    return err;
+}
+
+// Renames `from` to `to` unless `to` exists (EEXIST). Returns 0 or an errno
+// value.
+int RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename that way: a second link, which fails
+    // the same way when the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
 // A new file beside the target; removed unless released after the rename.
 class TempFile {
 public:
@@ -69,28 +110,9 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    // Creates a new file in the folder of `target`, with the permissions that
-    // a new file gets (the umask applies). Returns 0 or an errno value.
-    int Create(const std::string& target)
-    {
-        static std::atomic<unsigned> counter{0};
-        const std::size_t slash = target.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-        int err = 0;
-        for (int i = 0; i < kTempNameAttempts; ++i) {
-            std::string path = dir + ".save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-            if (fd >= 0) {
-                file_.Reset(fd);
-                path_ = std::move(path);
-                return 0;
-            }
-            err = errno;
-            if (err != EEXIST)
-                return err;
-        }
-        return err;
-    }
+    // Creates a new file in the folder of `target`. Returns 0 or an errno
+    // value.
+    int Create(const std::string& target) { return CreateNewFile(target, path_, file_); }
 
     Descriptor& file() { return file_; }
     const std::string& path() const { return path_; }
@@ -283,6 +305,45 @@ FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
         return systemFailure(ENOMEM);
     }
     return {};
+}
+
+UnplacedFile::UnplacedFile() noexcept
+{
+    try {
+        Descriptor file;
+        error_ = CreateNewFile("./", name_, file);
+        if (!error_)
+            error_ = file.Close();
+    } catch (const std::bad_alloc&) {
+        error_ = ENOMEM;
+    }
+}
+
+UnplacedFile::~UnplacedFile()
+{
+    if (!name_.empty())
+        ::unlink(name_.c_str());
+}
+
+UnplacedFile::Placed UnplacedFile::Place(const std::function<std::string(int)>& nameFor, int first, int last) noexcept
+{
+    Placed placed;
+    placed.error = error_ ? error_ : EEXIST;
+    if (error_)
+        return placed;
+    try {
+        for (int n = first; n <= last; ++n) {
+            placed.name = nameFor(n);
+            placed.error = RenameWithoutReplacing(name_, placed.name);
+            if (placed.error == 0)
+                name_.clear();
+            if (placed.error != EEXIST)
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        placed.error = ENOMEM;
+    }
+    return placed;
 }
 
 int WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) noexcept

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,3 +46,33 @@ FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
 // on failure an existing regular file is left as it was. Writing to a FIFO
 // whose reader has gone gives EPIPE, without a signal.
 int WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) noexcept;
+
+// A new, empty file of the current folder under a temporary name, for a
+// writer that takes a file name; then given the first free name of a
+// numbered series, so that a save never replaces a file that exists. It has
+// the permissions a new file gets (the umask applies). Removed when it goes
+// out of scope without having been placed.
+class UnplacedFile {
+public:
+    UnplacedFile() noexcept;
+    ~UnplacedFile();
+    UnplacedFile(const UnplacedFile&) = delete;
+    UnplacedFile& operator=(const UnplacedFile&) = delete;
+
+    // 0 when the file was made, else the errno value of the failure.
+    int Error() const noexcept { return error_; }
+    // Its temporary name while unplaced.
+    const std::string& Name() const noexcept { return name_; }
+
+    struct Placed {
+        std::string name;  // the name it now has; on failure, the name tried last
+        int error = 0;     // 0, or the errno value (EEXIST: every name is taken)
+    };
+    // Renames the file to the first of nameFor(first) ... nameFor(last) that
+    // does not exist, never replacing one.
+    Placed Place(const std::function<std::string(int)>& nameFor, int first, int last) noexcept;
+
+private:
+    std::string name_;
+    int error_ = 0;
+};
