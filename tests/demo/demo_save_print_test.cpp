@@ -6,7 +6,7 @@
 // from the panel's own capture. Also the failures (one line on the standard
 // error, exit status 1) and the command line (--help, --version, bad options).
 #include "private_cups.h"
-#include "temp_dir.h"
+#include "../vcl/temp_dir.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -8,7 +8,7 @@
 #include "Printers.h"
 #include "panel_test_util.h"
 #include "private_cups.h"
-#include "temp_dir.h"
+#include "../vcl/temp_dir.h"
 
 #include "win/error.h"
 #include "win/fault.h"
