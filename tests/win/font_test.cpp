@@ -3,9 +3,7 @@
 // bitmap glyphs pixel for pixel against FreeType's own rendering, the outline
 // metrics against FreeType's, the tessellated area of glyphs with holes, and
 // the faces, walls and normals of extruded glyphs.
-#include "x_helpers.h"  // first: gtest before the X headers and their macros
-
-#include <GL/gl.h>
+#include "font_fixture.h"  // first: gtest before the X headers and their macros
 
 #include <cmath>
 #include <cstring>
@@ -14,122 +12,19 @@
 #include <vector>
 
 #include "ft_reference.h"
-#include "win/font.h"
-#include "win/wgl_font.h"
 
 namespace {
 
 using namespace wintest;
 using namespace win;
-using PixelSet = std::set<std::pair<int, int>>;
 
-constexpr int kSide = 300;  // the drawing window, pixels
-
-LOGFONT arial(LONG height, LONG weight = FW_NORMAL)
+// FreeType's own view of the face that "Arial" resolves to.
+fontref::Face reference(bool bold)
 {
-    LOGFONT lf{};
-    lf.lfHeight = height;
-    lf.lfWeight = weight;
-    std::strcpy(lf.lfFaceName, "Arial");
-    return lf;
+    FontFace file;
+    EXPECT_TRUE(ResolveFontFace("Arial", bold, false, file));
+    return fontref::Face(file.path, file.index);
 }
-
-class FontTest : public XTest {
-protected:
-    void SetUp() override
-    {
-        XTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        hwnd = window(&recorder, 40, 500, kSide, kSide, WS_VISIBLE, nullptr, CS_OWNDC);
-        dc = GetDC(hwnd);
-        PIXELFORMATDESCRIPTOR pfd{};
-        pfd.nSize = sizeof pfd;
-        pfd.nVersion = 1;
-        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-        pfd.cColorBits = 32;
-        pfd.cDepthBits = 24;
-        ASSERT_TRUE(SetPixelFormat(dc, ChoosePixelFormat(dc, &pfd), &pfd));
-        // On screen at its final size before anything is drawn: a drawable that
-        // changes size meanwhile loses what its back buffer held.
-        ASSERT_TRUE(wait_painted(recorder));
-        rc = wglCreateContext(dc);
-        ASSERT_TRUE(rc);
-        ASSERT_TRUE(wglMakeCurrent(dc, rc));
-        glViewport(0, 0, kSide, kSide);
-        glDrawBuffer(GL_BACK);
-        glReadBuffer(GL_BACK);
-    }
-    void TearDown() override
-    {
-        wglMakeCurrent(nullptr, nullptr);
-        if (rc)
-            wglDeleteContext(rc);
-        for (HFONT f : fonts)
-            if (f)
-                DeleteObject(f);
-        XTest::TearDown();
-    }
-
-    HFONT select(const LOGFONT& lf)
-    {
-        const HFONT f = CreateFontIndirect(&lf);
-        fonts.push_back(f);
-        SelectObject(dc, f);
-        return f;
-    }
-
-    static fontref::Face reference(bool bold)
-    {
-        FontFace file;
-        EXPECT_TRUE(ResolveFontFace("Arial", bold, false, file));
-        return fontref::Face(file.path, file.index);
-    }
-
-    // Clears to black and sets a pixel-unit projection (origin bottom left).
-    static void pixel_projection()
-    {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kSide, 0, kSide, -1000, 1000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glColor3f(1, 1, 1);
-    }
-
-    // Pixels of the back buffer whose red is at least `threshold`, rows upward.
-    static PixelSet lit(int threshold = 128)
-    {
-        glFinish();
-        std::vector<unsigned char> rgba(static_cast<std::size_t>(kSide) * kSide * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        PixelSet out;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                if (rgba[(static_cast<std::size_t>(y) * kSide + x) * 4] >= threshold)
-                    out.insert({x, y});
-        return out;
-    }
-
-    static std::size_t mismatches(const PixelSet& a, const PixelSet& b)
-    {
-        std::size_t n = 0;
-        for (const auto& p : a)
-            n += !b.count(p);
-        for (const auto& p : b)
-            n += !a.count(p);
-        return n;
-    }
-
-    Recorder recorder;
-    HWND hwnd;
-    HDC dc;
-    HGLRC rc;
-    std::vector<HFONT> fonts;
-};
 
 // ---- Font objects -----------------------------------------------------------------
 
