@@ -510,9 +510,13 @@ BOOL wglUseFontBitmaps(HDC hdc, DWORD first, DWORD count, DWORD listBase)
     PlainUnpacking unpacking;
     for (DWORD i = 0; i < count; ++i) {
         const BitmapGlyph g = render_bitmap(loaded.face, loaded, glyph_index(loaded.face, *font, first + i));
+        // An empty glyph (a space) still hands GL a pointer: Mesa compiles a
+        // bitmap without data into a list that does not move the raster
+        // position when called.
+        static const GLubyte kNoBits = 0;
         glNewList(listBase + i, GL_COMPILE);
         glBitmap(g.width, g.rows, static_cast<GLfloat>(-g.left), static_cast<GLfloat>(g.rows - g.top),
-                 static_cast<GLfloat>(g.advance), 0, g.bits.empty() ? nullptr : g.bits.data());
+                 static_cast<GLfloat>(g.advance), 0, g.bits.empty() ? &kNoBits : g.bits.data());
         glEndList();
     }
     return TRUE;
