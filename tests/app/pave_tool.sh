@@ -87,8 +87,15 @@ ln -s target.bmp link.bmp
 "$pave" --out link.bmp || fail "--out through a link exited with $?"
 [ -L link.bmp ] || fail "the symbolic link was replaced"
 cmp -s target.bmp paving.bmp || fail "the link's target does not hold the image"
-"$pave" --out /dev/null || fail "--out /dev/null exited with $?"
-[ -c /dev/null ] || fail "/dev/null is no longer a device"
+# A device is written in place. As root the test makes a null device of its
+# own: a program that wrongly replaced its target would otherwise delete the
+# system's /dev/null; without root nobody can replace /dev/null anyway.
+null_device=/dev/null
+if [ "$(id -u)" = 0 ] && mknod null c 1 3 2>/dev/null; then
+  null_device=$PWD/null
+fi
+"$pave" --out "$null_device" || fail "--out $null_device exited with $?"
+[ -c "$null_device" ] || fail "$null_device is no longer a device"
 
 # A long paving shows that it is alive on a terminal (after its first
 # second), and nothing when the standard error is not one. The budget ends
