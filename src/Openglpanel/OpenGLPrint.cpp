@@ -115,8 +115,8 @@ std::unique_ptr<TBitmap> TOpenGLPanel::CapturePanelImage()
     const int w = bitmap->Width(), h = bitmap->Height();
     if (w > 0 && h > 0 &&
         !win::ReadWindowPixels(win::HWND(Handle()), 0, 0, w, h, bitmap->ScanLine(0), static_cast<std::size_t>(w) * 4))
-        throw Exception("The panel's image cannot be read from the screen (error " +
-                        std::to_string(win::GetLastError()) + "): the panel must be shown wholly on screen");
+        throw Exception("The panel's image cannot be read from the screen (error " + LastErrorCode() +
+                        "): the panel must be shown wholly on screen");
     return bitmap;
 }
 
@@ -150,8 +150,7 @@ void TOpenGLPanel::PrintOpenGLPanel()
                                             win::DIB_RGB_COLORS, win::SRCCOPY);
         // A page without the image is not printed as if it had it.
         if (rows == 0)
-            throw EPrinter("The panel's image cannot be put on the page (error " + std::to_string(win::GetLastError()) +
-                           ")");
+            throw EPrinter("The panel's image cannot be put on the page (error " + LastErrorCode() + ")");
     } catch (...) {
         printer.Abort();
         throw;

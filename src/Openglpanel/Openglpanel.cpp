@@ -557,11 +557,9 @@ bool TOpenGLPanel::SetDisplayBPP(int bitsPerPixel)
 
 // ---- Error reporting ---------------------------------------------------------------
 
-void TOpenGLPanel::ReportLastError(const char* call)
-{
-    const auto code = static_cast<std::int32_t>(win::GetLastError());
-    ShowMessage(AnsiString(call) + std::to_string(code));
-}
+std::string TOpenGLPanel::LastErrorCode() { return std::to_string(static_cast<std::int32_t>(win::GetLastError())); }
+
+void TOpenGLPanel::ReportLastError(const char* call) { ShowMessage(AnsiString(call) + LastErrorCode()); }
 
 // ---- Registration ------------------------------------------------------------------
 

@@ -304,6 +304,9 @@ private:
 
     // Shows "<call>:<last-error code>".
     static void ReportLastError(const char* call);
+    // The last-error code as the panel's messages write it: signed, so that
+    // a code with the high bit set reads as the negative number it stands for.
+    static std::string LastErrorCode();
 
     TPFDPixelTypes pixelType_ = f_PFD_TYPE_RGBA;
     std::uint8_t pixelTypeCode_ = win::PFD_TYPE_RGBA;
