@@ -86,10 +86,10 @@ Dib MakeDib(int w, int h, WORD bpp, const std::vector<std::uint32_t>& table, boo
     std::memcpy(d.header.data(), &hd, sizeof hd);
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::uint32_t c = table[i];  // 0xRRGGBB
-        unsigned char* q = d.header.data() + sizeof hd + 4 * i;
-        q[0] = c & 0xFF;
-        q[1] = (c >> 8) & 0xFF;
-        q[2] = (c >> 16) & 0xFF;
+        const unsigned char quad[4] = {static_cast<unsigned char>(c & 0xFF),
+                                       static_cast<unsigned char>((c >> 8) & 0xFF),
+                                       static_cast<unsigned char>((c >> 16) & 0xFF), 0};
+        std::memcpy(d.header.data() + sizeof hd + 4 * i, quad, sizeof quad);
     }
     const std::size_t stride = ((static_cast<std::size_t>(w) * bpp + 31) / 32) * 4;
     d.bits.assign(stride * static_cast<std::size_t>(h), 0);
