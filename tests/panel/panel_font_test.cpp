@@ -9,6 +9,7 @@
 #include "../win/ft_reference.h"
 
 #include "win/error.h"
+#include "win/fault.h"
 #include "win/font.h"
 #include "win/gdi.h"
 #include "win/window.h"
@@ -281,6 +282,37 @@ TEST_F(PanelFonts, FontsAreBuiltAtCreationOnlyWhenEnabledAndOnlyWithOnInit)
         }
     }
     EXPECT_EQ(form->inits, 4);
+}
+
+// A panel whose window is created while another panel's context is current,
+// and whose own context cannot be made current: its fonts are not built into
+// the other context, which a failed make-current leaves no longer current.
+TEST_F(PanelFonts, AMakeCurrentFailureAtCreationBuildsNoFontInTheContextCurrentBefore)
+{
+    TestPanel* other = AddPanel(false, false, true, 20);
+    form->Show();
+    auto* p = new TestPanel(form.get());
+    p->SetBounds(10, 10, kWidth, kHeight);
+    p->Font3D_Enabled = true;
+    p->Font2D_Enabled = true;
+    p->OnInit = TNotifyEvent(form.get(), &TestForm::PanelInit);
+    other->MakeOpenGLPanelCurrent();
+    ASSERT_FALSE(glIsList(1));
+    win::fault::Scope faults;
+    win::fault::FailCall("wglMakeCurrent", win::ERROR_BUSY);
+    p->SetParent(form.get());  // on a form on screen: the window is made now
+    ASSERT_TRUE(p->RenderingContext);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"wglMakeCurrent:170"});
+    EXPECT_EQ(form->inits, 2);  // OnInit still runs
+    EXPECT_FALSE(p->PanelFont3D);
+    EXPECT_FALSE(p->PanelFont2D);
+    other->MakeOpenGLPanelCurrent();
+    std::vector<GLuint> lists;
+    for (GLuint name = 1; name <= 1000; ++name)
+        if (glIsList(name))
+            lists.push_back(name);
+    EXPECT_TRUE(lists.empty()) << lists.size() << " lists from " << lists.front();
+    other->MakeOpenGLPanelNotCurrent();
 }
 
 TEST_F(PanelFonts, ARebuildAndAWindowRecreationReleaseTheOldLists)
