@@ -233,12 +233,12 @@ TEST_F(FontTest, PolygonsCoverWhatFreeTypeCoversHolesIncluded)
 }
 
 // The deviation is in em units. A coarser one cuts the curves of a round
-// glyph (an "O", and the bullet, a plain disc) into fewer chords, and loses
-// area by it; but no more than it allows: a quadratic arc and its chord
-// enclose two thirds of the chord's length times the arc's height above it,
-// and that height is at most the deviation, so the area changes by at most
-// two thirds of the perimeter times the deviation. The same bound, with one
-// design unit, holds for the default of 0.
+// glyph (an "O", and the bullet, a plain disc) into fewer chords, so fewer
+// triangles fill it, and loses area by it; but no more than it allows: a
+// quadratic arc and its chord enclose two thirds of the chord's length times
+// the arc's height above it, and that height is at most the deviation, so
+// the area changes by at most two thirds of the outline's length times the
+// deviation. The same bound, with one design unit, holds for the default 0.
 TEST_F(FontTest, TheDeviationBoundsTheFlatteningInEmUnits)
 {
     constexpr double kEm = 200;  // window units per em
@@ -246,24 +246,17 @@ TEST_F(FontTest, TheDeviationBoundsTheFlatteningInEmUnits)
     const fontref::Face ref = reference(false);
 
     struct Built {
-        std::size_t chords;
-        double area, perimeter;  // em units
+        std::size_t triangles;
+        double area;  // em units
     };
     auto build = [&](unsigned char byte, float deviation) {
         EXPECT_TRUE(wglUseFontOutlines(dc, byte, 1, 5000, deviation, 0, WGL_FONT_POLYGONS, nullptr));
-        EXPECT_TRUE(wglUseFontOutlines(dc, byte, 1, 5001, deviation, 0, WGL_FONT_LINES, nullptr));
         pixel_projection();  // the glyph well inside the window, unclipped
         glTranslated(kEm / 4, kEm / 4, 0);
         glScaled(kEm, kEm, kEm);
-        glPushMatrix();
         const glfeedback::Primitives filled = glfeedback::Capture([] { glCallList(5000); });
-        glPopMatrix();
-        const glfeedback::Primitives outline = glfeedback::Capture([] { glCallList(5001); });
-        EXPECT_TRUE(filled.lines.empty());
-        EXPECT_TRUE(outline.polygons.empty());
-        return Built{outline.lines.size(), filled.polygon_area() / (kEm * kEm), outline.line_length() / kEm};
+        return Built{filled.polygons.size(), filled.polygon_area() / (kEm * kEm)};
     };
-    auto allowed = [](const Built& b, double deviation) { return 2.0 / 3.0 * b.perimeter * deviation; };
 
     struct Case {
         Char c;
@@ -274,12 +267,14 @@ TEST_F(FontTest, TheDeviationBoundsTheFlatteningInEmUnits)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "character " << static_cast<int>(c.c.byte) << " deviation " << c.deviation);
         const double exact = ref.area(c.c.code);
+        const double length = ref.perimeter(c.c.code);
         const Built fine = build(c.c.byte, 0);
-        EXPECT_LE(std::abs(fine.area - exact), allowed(fine, 1 / ref.em())) << fine.area << " against " << exact;
+        EXPECT_LE(std::abs(fine.area - exact), 2.0 / 3.0 * length / ref.em()) << fine.area << " against " << exact;
         const Built coarse = build(c.c.byte, c.deviation);
-        EXPECT_LT(coarse.chords, fine.chords) << coarse.chords << " chords against " << fine.chords;
+        EXPECT_LT(coarse.triangles, fine.triangles);
         EXPECT_LT(coarse.area, fine.area);
-        EXPECT_LE(std::abs(coarse.area - exact), allowed(coarse, c.deviation)) << coarse.area << " against " << exact;
+        EXPECT_LE(std::abs(coarse.area - exact), 2.0 / 3.0 * length * c.deviation)
+            << coarse.area << " against " << exact;
     }
 }
 

@@ -1,6 +1,6 @@
 // What FreeType itself says about a glyph, for comparing display-list fonts
 // against: its advance and box in font units, its rendering into a set of
-// pixels, and the area its outline encloses. Opens the font file on its own, with a library of its own.
+// pixels, and the area its outline encloses and the outline's length. Opens the font file on its own, with a library of its own.
 #pragma once
 
 #include <ft2build.h>
@@ -139,6 +139,49 @@ public:
         if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sum) != 0)
             throw std::runtime_error("not a quadratic outline");
         return std::abs(sum.twice) / 2 / (em() * em());
+    }
+
+    // The length of a character's outline (all its contours), in em units:
+    // each quadratic arc measured as a polyline of many short chords.
+    double perimeter(char32_t c) const
+    {
+        if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            throw std::runtime_error("load");
+        struct Sum {
+            double length = 0;
+            FT_Vector at{};
+            static Sum& of(void* user) { return *static_cast<Sum*>(user); }
+        } sum;
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = [](const FT_Vector* to, void* user) {
+            Sum::of(user).at = *to;
+            return 0;
+        };
+        funcs.line_to = [](const FT_Vector* to, void* user) {
+            Sum& s = Sum::of(user);
+            s.length += std::hypot(static_cast<double>(to->x - s.at.x), static_cast<double>(to->y - s.at.y));
+            s.at = *to;
+            return 0;
+        };
+        funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+            constexpr int kChords = 256;
+            Sum& s = Sum::of(user);
+            double px = static_cast<double>(s.at.x), py = static_cast<double>(s.at.y);
+            for (int k = 1; k <= kChords; ++k) {
+                const double t = static_cast<double>(k) / kChords, u = 1 - t;
+                const double x = u * u * s.at.x + 2 * u * t * control->x + t * t * to->x;
+                const double y = u * u * s.at.y + 2 * u * t * control->y + t * t * to->y;
+                s.length += std::hypot(x - px, y - py);
+                px = x;
+                py = y;
+            }
+            s.at = *to;
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void*) { return 1; };
+        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sum) != 0)
+            throw std::runtime_error("not a quadratic outline");
+        return sum.length / em();
     }
 
 private:

@@ -1,7 +1,12 @@
 // What OpenGL would rasterise for some drawing, read back in feedback mode
-// instead of drawn: the polygons (each triangle of a list is one) and the
-// line segments, with their vertices in window coordinates. Counts and
-// areas of these show how a glyph was built, independently of pixels.
+// instead of drawn: the polygons (each triangle of a list is one) with their
+// vertices in window coordinates. Their count and area show how a glyph was
+// built, independently of pixels.
+//
+// Mesa's feedback mode (22.3) reports only the first primitive (one
+// glBegin/glEnd) of each display list called, and has crashed on lists of
+// several line primitives: capture only lists of one primitive, such as the
+// triangles of a flat (not extruded) outline glyph.
 #pragma once
 
 #include <GL/gl.h>
@@ -18,7 +23,6 @@ using Vertex = std::array<float, 3>;
 
 struct Primitives {
     std::vector<std::vector<Vertex>> polygons;
-    std::vector<std::array<Vertex, 2>> lines;
 
     // The area the polygons cover (the sum of theirs), in window units.
     double polygon_area() const
@@ -33,14 +37,6 @@ struct Primitives {
             }
             total += std::abs(twice) / 2;
         }
-        return total;
-    }
-    // The summed length of the line segments, in window units.
-    double line_length() const
-    {
-        double total = 0;
-        for (const auto& l : lines)
-            total += std::hypot(l[1][0] - l[0][0], l[1][1] - l[0][1]);
         return total;
     }
 };
@@ -78,11 +74,10 @@ inline Primitives Capture(const std::function<void()>& draw)
             break;
         }
         case GL_LINE_TOKEN:
-        case GL_LINE_RESET_TOKEN: {
-            const Vertex a = vertex();
-            out.lines.push_back({a, vertex()});
+        case GL_LINE_RESET_TOKEN:
+            vertex();
+            vertex();
             break;
-        }
         case GL_PASS_THROUGH_TOKEN:
             ++at;
             break;
