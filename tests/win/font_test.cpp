@@ -184,8 +184,8 @@ TEST_F(FontTest, OutlineMetricsAreFreeTypesInEmUnitsWhateverThePixelHeight)
         select(arial(height));
         GLYPHMETRICSFLOAT m[kCount];
         ASSERT_TRUE(wglUseFontOutlines(dc, kFirst, kCount, 2000, 0, 0.1f, WGL_FONT_POLYGONS, m));
-        for (const Char c : {Char{'A', U'A'}, Char{'g', U'g'}, Char{'W', U'W'}, Char{'8', U'8'}, Char{' ', U' '}, kEuro,
-                             kLeftQuote}) {
+        for (const Char c :
+             {Char{'A', U'A'}, Char{'g', U'g'}, Char{'W', U'W'}, Char{'8', U'8'}, Char{' ', U' '}, kEuro, kLeftQuote}) {
             SCOPED_TRACE(static_cast<int>(c.byte));
             const fontref::Face::Metrics want = ref.metrics(c.code);
             const GLYPHMETRICSFLOAT& got = m[c.byte - kFirst];
@@ -299,11 +299,12 @@ TEST_F(FontTest, ExtrudedGlyphsHaveBackFacesAndWallsFacingOutward)
         GLenum callersFrontFace = GL_CCW;
     };
     const Case cases[] = {
-        {4000, 0, true},  {4000, 180, true},  {4000, 90, true},         {4000, -90, true},
-        {4001, 0, true},  {4001, 180, false}, {4001, 0, true, GL_CW},   {4001, 180, false, GL_CW},
+        {4000, 0, true}, {4000, 180, true},  {4000, 90, true},       {4000, -90, true},
+        {4001, 0, true}, {4001, 180, false}, {4001, 0, true, GL_CW}, {4001, 180, false, GL_CW},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "list " << c.list << " yaw " << c.yaw << " front face " << c.callersFrontFace);
+        SCOPED_TRACE(testing::Message() << "list " << c.list << " yaw " << c.yaw << " front face "
+                                        << c.callersFrontFace);
         glFrontFace(c.callersFrontFace);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
