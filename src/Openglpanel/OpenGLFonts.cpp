@@ -71,9 +71,13 @@ OpenGLFont3D* TOpenGLPanel::Create3DFont(TFont* font, int first, int count, floa
     record->glyphMetrics = new win::GLYPHMETRICSFLOAT[static_cast<std::size_t>(count)];
 
     SelectedFontCopy selected(DeviceContext, *font);
-    // Glyphs the font cannot give stay empty lists with zero metrics.
-    win::wglUseFontOutlines(DeviceContext, static_cast<win::DWORD>(first), static_cast<win::DWORD>(count), base,
-                            deviation, extrusion, format, record->glyphMetrics);
+    // Glyphs the font cannot give stay empty lists with zero metrics. A
+    // builder that refuses altogether (a font without outlines, no context,
+    // no device context) leaves a font that draws nothing: it is not handed
+    // out, and the record takes its lists with it.
+    if (!win::wglUseFontOutlines(DeviceContext, static_cast<win::DWORD>(first), static_cast<win::DWORD>(count), base,
+                                 deviation, extrusion, format, record->glyphMetrics))
+        return nullptr;
     return record.release();
 }
 
@@ -90,7 +94,9 @@ OpenGLFont2D* TOpenGLPanel::Create2DFont(TFont* font, int first, int count)
     record->listBase = base;
 
     SelectedFontCopy selected(DeviceContext, *font);
-    win::wglUseFontBitmaps(DeviceContext, static_cast<win::DWORD>(first), static_cast<win::DWORD>(count), base);
+    // As for outlines: a refused build hands out nothing and keeps no list.
+    if (!win::wglUseFontBitmaps(DeviceContext, static_cast<win::DWORD>(first), static_cast<win::DWORD>(count), base))
+        return nullptr;
     return record.release();
 }
 

@@ -241,13 +241,15 @@ public:
     // A new font (the caller's) of `count` characters from `first` on, built
     // from the font's outlines as polygons (format 1) or lines (format 0),
     // extruded by `extrusion` along -z, curves within `deviation` (em units;
-    // 0: one design unit). Null for a null font or when no list names can be
-    // had (no context current).
+    // 0: one design unit). Null for a null font, when no list names can be
+    // had (no context current), or when the glyphs cannot be built (a font
+    // without outlines, an unknown format): then no list is kept.
     OpenGLFont3D* Create3DFont(TFont* font, int first, int count, float deviation, float extrusion, int format);
     // Rebuilds the panel's own 3D font from the Font3D_ properties (null
     // when that fails).
     void Create3DFont();
-    // A new bitmap font (the caller's), drawn at the raster position.
+    // A new bitmap font (the caller's), drawn at the raster position; null
+    // as for the 3D font when nothing can be built.
     OpenGLFont2D* Create2DFont(TFont* font, int first, int count);
     // Rebuilds the panel's own 2D font from the Font2D_ properties.
     void Create2DFont();

@@ -1,14 +1,18 @@
 // The panel's display-list fonts on a real X server with Mesa's GLX: texts
 // drawn in 2D and 3D where the glyphs are (and nothing for a text holding a
 // character outside the font), the measures of texts against FreeType's own
-// metrics, the caller's winding kept, the fonts built at window creation
-// only when enabled and only with OnInit, and the old lists released when a
-// font is rebuilt or the window goes. Run under with-xvfb.
+// metrics, the caller's winding kept, the deviation and format properties
+// shaping the outlines, the fonts built at window creation (before OnInit)
+// only when enabled and only with OnInit, none built into another context
+// when the panel's cannot be made current, and the old lists released when
+// a font is rebuilt or the window goes. Run under with-xvfb.
 #include "panel_test_util.h"
 
 #include "../win/ft_reference.h"
+#include "../win/gl_feedback.h"
 
 #include "win/error.h"
+#include "win/fault.h"
 #include "win/font.h"
 #include "win/gdi.h"
 #include "win/window.h"
@@ -17,13 +21,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace paneltest;
 
 namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
 
 constexpr int kWidth = 300, kHeight = 200;
 constexpr int kFormX = 850, kFormY = 380;
@@ -73,19 +82,22 @@ protected:
         glColor3f(1, 1, 1);
         glRasterPos2i(0, 0);
     }
-    // How many pixels of the back buffer are lit.
-    static int LitPixels()
+    // The lit pixels of the back buffer, rows upward.
+    static Pixels Lit()
     {
         glFinish();
         std::vector<unsigned char> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        int n = 0;
-        for (std::size_t i = 0; i < rgba.size(); i += 4)
-            n += rgba[i] > 100;
-        return n;
+        Pixels out;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4] > 100)
+                    out.insert({x, y});
+        return out;
     }
+    static int LitPixels() { return static_cast<int>(Lit().size()); }
 
     static fontref::Face BoldArial()
     {
@@ -117,21 +129,43 @@ TEST_F(PanelFonts, CapitalsAreDrawnAndATextWithACharacterOutsideTheFontDrawsNoth
         {"\xC9T\xC9", false}, {"Q\x1F", false},       // one below 32
         {"", false},          {"A\0B", true},         // read up to its zero byte
     };
+    // Where each glyph goes: in 2D, FreeType's rendering of the panel's font
+    // (bold, 9 pixels an em) with the pen moving on by each advance; in 3D,
+    // the text's own glyph lists called one by one.
+    const fontref::Face ref = BoldArial();
+    auto expected2D = [&](const std::string& text) {
+        Pixels want;
+        int pen = 10, advance = 0;
+        for (unsigned char ch : text) {
+            const Pixels glyph = ref.pixels(ch, 9, true, pen, 100, &advance);
+            want.insert(glyph.begin(), glyph.end());
+            pen += advance;
+        }
+        return want;
+    };
+    auto expected3D = [&](const std::string& text) {
+        Begin(40, 10, 100);
+        for (unsigned char ch : text)
+            glCallList(p->PanelFont3D->listBase + ch - p->PanelFont3D->firstGlyph);
+        return Lit();
+    };
     p->MakeOpenGLPanelCurrent();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Begin(1, 10, 100);
         p->Draw2DText(c.text);
-        const int lit2D = LitPixels();
-        Begin(100, 10, 100);
+        const Pixels lit2D = Lit();
+        Begin(40, 10, 100);
         p->Draw3DText(c.text);
-        const int lit3D = LitPixels();
+        const Pixels lit3D = Lit();
         if (c.drawn) {
-            EXPECT_GT(lit2D, 10);
-            EXPECT_GT(lit3D, 1000);
+            EXPECT_EQ(lit2D, expected2D(c.text));
+            EXPECT_EQ(lit3D, expected3D(c.text));
+            EXPECT_GT(lit2D.size(), 10u);
+            EXPECT_GT(lit3D.size(), 300u);
         } else {
-            EXPECT_EQ(lit2D, 0);
-            EXPECT_EQ(lit3D, 0);
+            EXPECT_TRUE(lit2D.empty());
+            EXPECT_TRUE(lit3D.empty());
         }
     }
     // Null fonts draw nothing either.
@@ -184,7 +218,7 @@ TEST_F(PanelFonts, A2DFontOfTheCallersFontDrawsItsGlyphs)
     auto want = ref.pixels(U'H', 40, true, 20, 80, &advance);
     const auto q = ref.pixels(U'Q', 40, true, 20 + advance, 80);
     want.insert(q.begin(), q.end());
-    EXPECT_EQ(LitPixels(), static_cast<int>(want.size()));
+    EXPECT_EQ(Lit(), want);
     f.reset();
     p->MakeOpenGLPanelNotCurrent();
 }
@@ -231,6 +265,63 @@ TEST_F(PanelFonts, TextsMeasureAsAdvancesPlusTheLastBlackBoxInEmUnits)
     EXPECT_EQ(size[2], -3);
 }
 
+// The outline properties reach the builder when the panel's 3D font is
+// rebuilt: a coarse deviation fills a round glyph with fewer triangles;
+// lines draw the outline only (far fewer pixels than the filled glyph), each
+// contour as a loop at the front and, with an extrusion, another 0.1 em
+// behind it, which a view of that depth alone shows as the front loops.
+TEST_F(PanelFonts, TheDeviationAndFormatPropertiesShapeTheOutlines)
+{
+    TestPanel* p = AddPanel(true, false);
+    form->Show();
+    p->MakeOpenGLPanelCurrent();
+    auto rebuild = [&](float deviation, TFont3DFormat format, float extrusion) {
+        p->Font3D_MaxDeviation = deviation;
+        p->SetFont3DFormat(format);
+        p->Font3D_Extrustion = extrusion;
+        p->Create3DFont();
+        EXPECT_TRUE(p->PanelFont3D);
+    };
+    constexpr double kUnit = 100;  // pixels an em
+    // Lit pixels of "OR", seen from the front; `depth` (em) keeps only what
+    // lies that far behind the text's plane, give or take 0.05 em.
+    auto drawn = [&](double depth = -1) {
+        Begin(kUnit, 10, 50);
+        if (depth >= 0) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(0, kWidth, 0, kHeight, (depth - 0.05) * kUnit, (depth + 0.05) * kUnit);
+            glMatrixMode(GL_MODELVIEW);
+        }
+        p->Draw3DText("OR");
+        return LitPixels();
+    };
+    auto triangles = [&] {
+        Begin(kUnit, 10, 50);
+        return glfeedback::Capture([&] { p->Draw3DText("O"); }).polygons.size();
+    };
+
+    // Flat polygons: each glyph's list is one primitive, which feedback sees whole.
+    rebuild(0, f_WGL_FONT_POLYGONS, 0);
+    const std::size_t fine = triangles();
+    const int filled = drawn();
+    rebuild(0.05f, f_WGL_FONT_POLYGONS, 0);
+    const std::size_t coarse = triangles();
+    EXPECT_LT(coarse * 2, fine) << coarse << " triangles against " << fine;
+
+    rebuild(0, f_WGL_FONT_LINES, 0);
+    const int outlined = drawn();
+    EXPECT_GT(outlined, 200);
+    EXPECT_LT(outlined * 3, filled) << outlined << " pixels against " << filled;
+    EXPECT_EQ(drawn(0.1), 0);
+    rebuild(0, f_WGL_FONT_LINES, 0.1f);
+    const int behind = drawn(0.1);
+    // The edges between the loops, seen end on, add a dot or so each.
+    EXPECT_GE(behind, outlined);
+    EXPECT_LT(behind, outlined * 5 / 4) << behind << " pixels behind, " << outlined << " in front";
+    p->MakeOpenGLPanelNotCurrent();
+}
+
 // ---- Building and releasing ----------------------------------------------------------
 
 TEST_F(PanelFonts, BuildingWithoutAContextOrAFontGivesNull)
@@ -259,10 +350,21 @@ TEST_F(PanelFonts, FontsAreBuiltAtCreationOnlyWhenEnabledAndOnlyWithOnInit)
     const Case cases[] = {
         {true, true, true}, {true, false, true}, {false, true, true}, {false, false, true}, {true, true, false},
     };
+    // What each panel's OnInit finds: the fonts are built before it runs.
+    struct FontsAtInit : TObject {
+        std::map<TObject*, std::pair<bool, bool>> seen;
+        void Init(TObject* sender)
+        {
+            auto* p = static_cast<TestPanel*>(sender);
+            seen[sender] = {p->PanelFont3D != nullptr, p->PanelFont2D != nullptr};
+        }
+    } atInit;
     int x = 0;
     std::vector<TestPanel*> panels;
     for (const Case& c : cases) {
         panels.push_back(AddPanel(c.enabled3D, c.enabled2D, c.withInit, x));
+        if (c.withInit)
+            panels.back()->OnInit = TNotifyEvent(&atInit, &FontsAtInit::Init);
         x += 5;
     }
     form->Show();
@@ -273,6 +375,8 @@ TEST_F(PanelFonts, FontsAreBuiltAtCreationOnlyWhenEnabledAndOnlyWithOnInit)
         ASSERT_TRUE(p->RenderingContext);
         EXPECT_EQ(p->PanelFont3D != nullptr, c.enabled3D && c.withInit);
         EXPECT_EQ(p->PanelFont2D != nullptr, c.enabled2D && c.withInit);
+        if (c.withInit)
+            EXPECT_EQ(atInit.seen[p], std::make_pair(c.enabled3D, c.enabled2D));
         if (p->PanelFont3D) {
             EXPECT_EQ(p->PanelFont3D->firstGlyph, 32);
             EXPECT_EQ(p->PanelFont3D->numGlyphs, 96);
@@ -280,7 +384,38 @@ TEST_F(PanelFonts, FontsAreBuiltAtCreationOnlyWhenEnabledAndOnlyWithOnInit)
             EXPECT_GT(p->PanelFont3D->glyphMetrics['M' - 32].gmfCellIncX, 0.5f);
         }
     }
-    EXPECT_EQ(form->inits, 4);
+    EXPECT_EQ(atInit.seen.size(), 4u);
+}
+
+// A panel whose window is created while another panel's context is current,
+// and whose own context cannot be made current: its fonts are not built into
+// the other context, which a failed make-current leaves no longer current.
+TEST_F(PanelFonts, AMakeCurrentFailureAtCreationBuildsNoFontInTheContextCurrentBefore)
+{
+    TestPanel* other = AddPanel(false, false, true, 20);
+    form->Show();
+    auto* p = new TestPanel(form.get());
+    p->SetBounds(10, 10, kWidth, kHeight);
+    p->Font3D_Enabled = true;
+    p->Font2D_Enabled = true;
+    p->OnInit = TNotifyEvent(form.get(), &TestForm::PanelInit);
+    other->MakeOpenGLPanelCurrent();
+    ASSERT_FALSE(glIsList(1));
+    win::fault::Scope faults;
+    win::fault::FailCall("wglMakeCurrent", win::ERROR_BUSY);
+    p->SetParent(form.get());  // on a form on screen: the window is made now
+    ASSERT_TRUE(p->RenderingContext);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"wglMakeCurrent:170"});
+    EXPECT_EQ(form->inits, 2);  // OnInit still runs
+    EXPECT_FALSE(p->PanelFont3D);
+    EXPECT_FALSE(p->PanelFont2D);
+    other->MakeOpenGLPanelCurrent();
+    std::vector<GLuint> lists;
+    for (GLuint name = 1; name <= 1000; ++name)
+        if (glIsList(name))
+            lists.push_back(name);
+    EXPECT_TRUE(lists.empty()) << lists.size() << " lists from " << lists.front();
+    other->MakeOpenGLPanelNotCurrent();
 }
 
 TEST_F(PanelFonts, ARebuildAndAWindowRecreationReleaseTheOldLists)

@@ -1,8 +1,9 @@
 // Fonts as GDI objects and the display-list fonts built from them, on a real
 // X server with Mesa's GLX: the description round trip, selection, the
-// bitmap glyphs pixel for pixel against FreeType's own rendering, the outline
-// metrics against FreeType's, the tessellated area of glyphs with holes, and
-// the faces, walls and normals of extruded glyphs.
+// bitmap glyphs pixel for pixel against FreeType's own rendering at each kind
+// of height, the outline metrics against FreeType's, the code page's upper
+// half, the tessellated area of glyphs with holes, the flattening deviation,
+// and the faces, walls, normals and winding of extruded glyphs.
 #include "font_fixture.h"  // first: gtest before the X headers and their macros
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ft_reference.h"
+#include "gl_feedback.h"
 
 namespace {
 
@@ -114,41 +116,62 @@ TEST_F(FontTest, NothingIsBuiltWithoutAContextOrAFont)
 
 // ---- Bitmaps --------------------------------------------------------------------------
 
+// Characters are Windows-1252 bytes: those above 0x7F that differ from
+// Latin-1 are looked up by the code point the code page gives them.
+struct Char {
+    unsigned char byte;
+    char32_t code;
+};
+constexpr Char kEuro{0x80, U'\u20AC'};
+constexpr Char kLeftQuote{0x93, U'\u201C'};
+constexpr DWORD kFirst = 32, kCount = 224;  // every character from the space on
+
 TEST_F(FontTest, BitmapGlyphsAreFreeTypesGlyphsAtTheRasterPosition)
 {
-    select(arial(-40, FW_BOLD));
-    ASSERT_TRUE(wglUseFontBitmaps(dc, 32, 96, 1000));
     const fontref::Face ref = reference(true);
+    // A negative height asks for the em square, a positive one for the cell
+    // (ascent plus descent), 0 for the default em of 12 pixels.
+    struct Case {
+        LONG height;
+        fontref::Face::Size size;
+    };
+    const Case cases[] = {{-40, 40}, {40, fontref::Face::Size::Cell(40)}, {0, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        select(arial(c.height, FW_BOLD));
+        ASSERT_TRUE(wglUseFontBitmaps(dc, kFirst, kCount, 1000));
 
-    // One glyph at a time, each with parts above and below the baseline or
-    // left of the origin; then a text with a space, which draws nothing but
-    // advances.
-    for (char32_t c : {U'A', U'g', U'j', U'Q'}) {
-        SCOPED_TRACE(static_cast<char>(c));
+        // One glyph at a time, each with parts above and below the baseline or
+        // left of the origin, and two from the code page's upper half.
+        for (const Char ch : {Char{'A', U'A'}, Char{'g', U'g'}, Char{'j', U'j'}, Char{'Q', U'Q'}, kEuro, kLeftQuote}) {
+            SCOPED_TRACE(static_cast<int>(ch.byte));
+            pixel_projection();
+            glRasterPos2i(50, 100);
+            glCallList(1000 + ch.byte - kFirst);
+            const PixelSet want = ref.pixels(ch.code, c.size, true, 50, 100);
+            ASSERT_FALSE(want.empty());
+            EXPECT_EQ(lit(), want);
+        }
+
+        // A text with a space, which draws nothing but advances.
         pixel_projection();
-        glRasterPos2i(50, 100);
-        glCallList(1000 + c - 32);
-        const PixelSet want = ref.pixels(c, 40, true, 50, 100);
-        ASSERT_FALSE(want.empty());
+        glRasterPos2i(20, 100);
+        glListBase(1000 - kFirst);
+        glCallLists(6, GL_UNSIGNED_BYTE, "A gH\x80\x93");
+        glListBase(0);
+        int pen = 20, advance = 0;
+        PixelSet want;
+        for (char32_t code : {U'A', U' ', U'g', U'H', kEuro.code, kLeftQuote.code}) {
+            const PixelSet glyph = ref.pixels(code, c.size, true, pen, 100, &advance);
+            want.insert(glyph.begin(), glyph.end());
+            pen += advance;
+        }
         EXPECT_EQ(lit(), want);
+        GLint raster[4];
+        glGetIntegerv(GL_CURRENT_RASTER_POSITION, raster);
+        EXPECT_EQ(raster[0], pen);
+        glDeleteLists(1000, kCount);
     }
-
-    pixel_projection();
-    glRasterPos2i(20, 100);
-    glListBase(1000 - 32);
-    glCallLists(4, GL_UNSIGNED_BYTE, "A gH");
-    glListBase(0);
-    int pen = 20, advance = 0;
-    PixelSet want;
-    for (char32_t c : {U'A', U' ', U'g', U'H'}) {
-        const PixelSet glyph = ref.pixels(c, 40, true, pen, 100, &advance);
-        want.insert(glyph.begin(), glyph.end());
-        pen += advance;
-    }
-    EXPECT_EQ(lit(), want);
-    GLint raster[4];
-    glGetIntegerv(GL_CURRENT_RASTER_POSITION, raster);
-    EXPECT_EQ(raster[0], pen);
 }
 
 // ---- Outlines -------------------------------------------------------------------------
@@ -159,12 +182,13 @@ TEST_F(FontTest, OutlineMetricsAreFreeTypesInEmUnitsWhateverThePixelHeight)
     for (LONG height : {-9, -100}) {
         SCOPED_TRACE(height);
         select(arial(height));
-        GLYPHMETRICSFLOAT m[96];
-        ASSERT_TRUE(wglUseFontOutlines(dc, 32, 96, 2000, 0, 0.1f, WGL_FONT_POLYGONS, m));
-        for (char32_t c : {U'A', U'g', U'W', U'8', U' '}) {
-            SCOPED_TRACE(static_cast<char>(c));
-            const fontref::Face::Metrics want = ref.metrics(c);
-            const GLYPHMETRICSFLOAT& got = m[c - 32];
+        GLYPHMETRICSFLOAT m[kCount];
+        ASSERT_TRUE(wglUseFontOutlines(dc, kFirst, kCount, 2000, 0, 0.1f, WGL_FONT_POLYGONS, m));
+        for (const Char c :
+             {Char{'A', U'A'}, Char{'g', U'g'}, Char{'W', U'W'}, Char{'8', U'8'}, Char{' ', U' '}, kEuro, kLeftQuote}) {
+            SCOPED_TRACE(static_cast<int>(c.byte));
+            const fontref::Face::Metrics want = ref.metrics(c.code);
+            const GLYPHMETRICSFLOAT& got = m[c.byte - kFirst];
             const double unit = 1.0 / ref.em() + 1e-6;
             EXPECT_NEAR(got.gmfCellIncX, want.advance, 1e-6);
             EXPECT_EQ(got.gmfCellIncY, 0.0f);
@@ -176,7 +200,7 @@ TEST_F(FontTest, OutlineMetricsAreFreeTypesInEmUnitsWhateverThePixelHeight)
         // Each list moves the origin on by its glyph's advance.
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        glListBase(2000 - 32);
+        glListBase(2000 - kFirst);
         glCallLists(3, GL_UNSIGNED_BYTE, "AW8");
         glListBase(0);
         GLdouble mv[16];
@@ -208,6 +232,52 @@ TEST_F(FontTest, PolygonsCoverWhatFreeTypeCoversHolesIncluded)
     }
 }
 
+// The deviation is in em units. A coarser one cuts the curves of a round
+// glyph (an "O", and the bullet, a plain disc) into fewer chords, so fewer
+// triangles fill it, and loses area by it; but no more than it allows: a
+// quadratic arc and its chord enclose two thirds of the chord's length times
+// the arc's height above it, and that height is at most the deviation, so
+// the area changes by at most two thirds of the outline's length times the
+// deviation. The same bound, with one design unit, holds for the default 0.
+TEST_F(FontTest, TheDeviationBoundsTheFlatteningInEmUnits)
+{
+    constexpr double kEm = 200;  // window units per em
+    select(arial(-12));
+    const fontref::Face ref = reference(false);
+
+    struct Built {
+        std::size_t triangles;
+        double area;  // em units
+    };
+    auto build = [&](unsigned char byte, float deviation) {
+        EXPECT_TRUE(wglUseFontOutlines(dc, byte, 1, 5000, deviation, 0, WGL_FONT_POLYGONS, nullptr));
+        pixel_projection();  // the glyph well inside the window, unclipped
+        glTranslated(kEm / 4, kEm / 4, 0);
+        glScaled(kEm, kEm, kEm);
+        const glfeedback::Primitives filled = glfeedback::Capture([] { glCallList(5000); });
+        return Built{filled.polygons.size(), filled.polygon_area() / (kEm * kEm)};
+    };
+
+    struct Case {
+        Char c;
+        float deviation;
+    };
+    const Char bullet{0x95, U'\u2022'};
+    const Case cases[] = {{{'O', U'O'}, 0.05f}, {{'O', U'O'}, 0.001f}, {bullet, 0.05f}, {bullet, 0.001f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "character " << static_cast<int>(c.c.byte) << " deviation " << c.deviation);
+        const double exact = ref.area(c.c.code);
+        const double length = ref.perimeter(c.c.code);
+        const Built fine = build(c.c.byte, 0);
+        EXPECT_LE(std::abs(fine.area - exact), 2.0 / 3.0 * length / ref.em()) << fine.area << " against " << exact;
+        const Built coarse = build(c.c.byte, c.deviation);
+        EXPECT_LT(coarse.triangles, fine.triangles);
+        EXPECT_LT(coarse.area, fine.area);
+        EXPECT_LE(std::abs(coarse.area - exact), 2.0 / 3.0 * length * c.deviation)
+            << coarse.area << " against " << exact;
+    }
+}
+
 // Seen with back faces culled and lit from the viewer, an extruded glyph
 // shows a lit face from the front, from behind and from either side; a flat
 // one only from the front.
@@ -220,16 +290,22 @@ TEST_F(FontTest, ExtrudedGlyphsHaveBackFacesAndWallsFacingOutward)
     GLYPHMETRICSFLOAT m;
     ASSERT_TRUE(wglUseFontOutlines(dc, 'I', 1, 4002, 0, kDepth, WGL_FONT_LINES, &m));
 
+    // The lists set their own front-face winding: a caller's clockwise one
+    // changes nothing of what shows.
     struct Case {
         GLuint list;
         double yaw;
         bool shows;
+        GLenum callersFrontFace = GL_CCW;
     };
     const Case cases[] = {
-        {4000, 0, true}, {4000, 180, true}, {4000, 90, true}, {4000, -90, true}, {4001, 0, true}, {4001, 180, false},
+        {4000, 0, true}, {4000, 180, true},  {4000, 90, true},       {4000, -90, true},
+        {4001, 0, true}, {4001, 180, false}, {4001, 0, true, GL_CW}, {4001, 180, false, GL_CW},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "list " << c.list << " yaw " << c.yaw);
+        SCOPED_TRACE(testing::Message() << "list " << c.list << " yaw " << c.yaw << " front face "
+                                        << c.callersFrontFace);
+        glFrontFace(c.callersFrontFace);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glMatrixMode(GL_PROJECTION);

@@ -1,11 +1,13 @@
 // What FreeType itself says about a glyph, for comparing display-list fonts
-// against: its advance and box in font units, and its rendering into a set
-// of pixels. Opens the font file on its own, with a library of its own.
+// against: its advance and box in font units, its rendering into a set of
+// pixels, and the area its outline encloses and the outline's length. Opens the font file on its own, with a library of its own.
 #pragma once
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -46,14 +48,34 @@ public:
         return {m.horiAdvance / em(), m.width / em(), m.height / em(), m.horiBearingX / em(), m.horiBearingY / em()};
     }
 
+    // A pixel size: of the em square, or of the cell (ascent plus descent,
+    // FreeType's "real dimension" request).
+    struct Size {
+        Size(int em_pixels) : pixels(em_pixels) {}  // implicit: an em size reads as a plain number
+        static Size Cell(int pixels)
+        {
+            Size s(pixels);
+            s.cell = true;
+            return s;
+        }
+        int pixels;
+        bool cell = false;
+    };
+
     // The pixels a glyph covers when drawn with its origin at pixel (x, y) of
     // an image whose rows grow upward (as OpenGL reads them back): a pixel is
     // in when FreeType covers it at least half (gray) or sets it (mono).
     // `advance` receives the pen advance in whole pixels.
-    std::set<std::pair<int, int>> pixels(char32_t c, int pixel_size, bool mono, int x, int y,
-                                         int* advance = nullptr) const
+    std::set<std::pair<int, int>> pixels(char32_t c, Size size, bool mono, int x, int y, int* advance = nullptr) const
     {
-        FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixel_size));
+        if (size.cell) {
+            FT_Size_RequestRec req{};
+            req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+            req.height = static_cast<FT_Long>(size.pixels) * 64;
+            FT_Request_Size(face_, &req);
+        } else {
+            FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(size.pixels));
+        }
         const FT_Int32 load = mono ? FT_LOAD_TARGET_MONO : FT_LOAD_NO_HINTING;
         if (FT_Load_Char(face_, c, load) != 0)
             throw std::runtime_error("load");
@@ -74,6 +96,92 @@ public:
             }
         }
         return out;
+    }
+
+    // The area a character's outline encloses, in em units squared, exact for
+    // its curves (the area between a quadratic arc and its chord is two
+    // thirds of the triangle of its control points). Holes count negative
+    // (contours turned the other way round). Quadratic outlines only.
+    double area(char32_t c) const
+    {
+        if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            throw std::runtime_error("load");
+        struct Sum {
+            double twice = 0;  // twice the signed area
+            FT_Vector at{};
+            static double cross(const FT_Vector& a, const FT_Vector& b)
+            {
+                return static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
+            }
+            static Sum& of(void* user) { return *static_cast<Sum*>(user); }
+        } sum;
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = [](const FT_Vector* to, void* user) {
+            Sum::of(user).at = *to;
+            return 0;
+        };
+        funcs.line_to = [](const FT_Vector* to, void* user) {
+            Sum& s = Sum::of(user);
+            s.twice += Sum::cross(s.at, *to);
+            s.at = *to;
+            return 0;
+        };
+        funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+            Sum& s = Sum::of(user);
+            const FT_Vector a = s.at, b = *control, e = *to;
+            const FT_Vector ab{b.x - a.x, b.y - a.y}, ae{e.x - a.x, e.y - a.y};
+            s.twice += Sum::cross(a, e) + 2.0 / 3.0 * Sum::cross(ab, ae);
+            s.at = e;
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void*) { return 1; };
+        // Each contour is closed back to its start by FreeType's decomposer.
+        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sum) != 0)
+            throw std::runtime_error("not a quadratic outline");
+        return std::abs(sum.twice) / 2 / (em() * em());
+    }
+
+    // The length of a character's outline (all its contours), in em units:
+    // each quadratic arc measured as a polyline of many short chords.
+    double perimeter(char32_t c) const
+    {
+        if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            throw std::runtime_error("load");
+        struct Sum {
+            double length = 0;
+            FT_Vector at{};
+            static Sum& of(void* user) { return *static_cast<Sum*>(user); }
+        } sum;
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = [](const FT_Vector* to, void* user) {
+            Sum::of(user).at = *to;
+            return 0;
+        };
+        funcs.line_to = [](const FT_Vector* to, void* user) {
+            Sum& s = Sum::of(user);
+            s.length += std::hypot(static_cast<double>(to->x - s.at.x), static_cast<double>(to->y - s.at.y));
+            s.at = *to;
+            return 0;
+        };
+        funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+            constexpr int kChords = 256;
+            Sum& s = Sum::of(user);
+            double px = static_cast<double>(s.at.x), py = static_cast<double>(s.at.y);
+            for (int k = 1; k <= kChords; ++k) {
+                const double t = static_cast<double>(k) / kChords, u = 1 - t;
+                const double x = u * u * s.at.x + 2 * u * t * control->x + t * t * to->x;
+                const double y = u * u * s.at.y + 2 * u * t * control->y + t * t * to->y;
+                s.length += std::hypot(x - px, y - py);
+                px = x;
+                py = y;
+            }
+            s.at = *to;
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void*) { return 1; };
+        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sum) != 0)
+            throw std::runtime_error("not a quadratic outline");
+        return sum.length / em();
     }
 
 private:

@@ -580,8 +580,12 @@ TEST_F(GlTest, FaultSwitchFailsNamedCallsOnceOrAlways)
     EXPECT_EQ(ReleaseDC(g.hwnd, g.dc), 0);
     EXPECT_EQ(ReleaseDC(g.hwnd, g.dc), 1);  // once only
 
+    // A made-up failure leaves what a real one leaves: nothing current.
+    ASSERT_TRUE(wglMakeCurrent(g.dc, rc));
     ASSERT_TRUE(fault::FailCall("wglMakeCurrent", 2000, fault::Times::EveryCall));
     EXPECT_FALSE(wglMakeCurrent(g.dc, rc));
+    EXPECT_FALSE(wglGetCurrentContext());
+    EXPECT_EQ(glXGetCurrentContext(), nullptr);
     EXPECT_FALSE(wglMakeCurrent(g.dc, rc));
     EXPECT_EQ(GetLastError(), 2000u);
     fault::Clear();

@@ -5,15 +5,16 @@
 // It is off unless a test turns it on; nothing else in the layer behaves
 // differently for tests (it also notes the flags of display-mode changes,
 // which changes nothing). A call that is told to fail does nothing except
-// set the given last-error code and return its failure value:
+// set the given last-error code and return its failure value, and leave
+// what a real failure of that call leaves:
 //
 //   call                 failure value
 //   ChoosePixelFormat    0
 //   SetPixelFormat       FALSE
 //   DescribePixelFormat  0
 //   wglCreateContext     null
-//   wglMakeCurrent       FALSE (the calling thread's current context is
-//                        left as it was)
+//   wglMakeCurrent       FALSE (the calling thread is left with no current
+//                        context, as after a real failure)
 //   wglDeleteContext     FALSE (the context stays alive)
 //   wglShareLists        FALSE
 //   SwapBuffers          FALSE

@@ -406,8 +406,11 @@ HGLRC wglCreateContext(HDC hdc)
 
 BOOL wglMakeCurrent(HDC hdc, HGLRC context)
 {
-    if (auto error = fault::detail::take("wglMakeCurrent"))
+    if (auto error = fault::detail::take("wglMakeCurrent")) {
+        // As a real failure: the thread is left with no current context.
+        release_current();
         return fail<BOOL>(*error, FALSE);
+    }
     return make_current(hdc, context);
 }
 
