@@ -1,15 +1,14 @@
 // Text on software canvases with FreeType; the window layer's font lookup
 // (fontconfig) finds the installed font for a face name.
 //
-// One engine, made on first use, owns the FreeType library, the opened
-// faces, one FreeType size object per
-// font height in use, and the glyphs already rendered at each size. Every
-// handle has an owner that releases it; the engine's members are declared in
-// the order in which they depend on one another, so that they are released
-// in the reverse order (glyphs and sizes, then faces, then the library).
+// One engine, made on first use, owns one FreeType size object per font
+// height in use and the glyphs already rendered at each size; the faces are
+// the window layer's (FontFaces), shared with the display-list fonts. Every
+// handle has an owner that releases it; the engine is made after the face
+// store and so released before it.
 #include "TextRender.h"
 
-#include "win/text.h"
+#include "win/font_face.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -30,12 +29,6 @@
 namespace textrender {
 namespace {
 
-// Em size used for Font.Height 0, which asks for the platform's default.
-constexpr int kDefaultEmPixels = 12;
-// Largest em or cell size honoured; larger requests are drawn at this size.
-constexpr int kMaxPixelSize = 2048;
-// Symbol fonts map their characters to U+F000 + byte.
-constexpr FT_ULong kSymbolAreaBase = 0xF000;
 // FreeType's 26.6 fixed point.
 constexpr int kF26Dot6One = 64;
 // Glyph cache: one slot for every Windows-1252 byte.
@@ -46,21 +39,6 @@ constexpr unsigned kFullCoverage = 255;
 FT_Pos FloorPixels(FT_Pos v) { return v >= 0 ? v / kF26Dot6One : -((-v + kF26Dot6One - 1) / kF26Dot6One); }
 int CeilPixels(FT_Pos v) { return static_cast<int>(-FloorPixels(-v)); }
 int RoundPixels(FT_Pos v) { return static_cast<int>(FloorPixels(v + kF26Dot6One / 2)); }
-
-// ---- Owners of FreeType handles -------------------------------
-
-struct FtLibraryDeleter {
-    void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
-};
-struct FtFaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-struct FtSizeDeleter {
-    void operator()(FT_Size size) const { FT_Done_Size(size); }
-};
-using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
-using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
-using FtSizePtr = std::unique_ptr<FT_SizeRec_, FtSizeDeleter>;
 
 // ---- Fonts at one size -------------------------------------------------------
 
@@ -77,8 +55,8 @@ struct Glyph {
 
 // A face at one height, with the glyphs rendered so far.
 struct SizedFont {
-    FT_Face face = nullptr;  // owned by the engine's face table
-    FtSizePtr size;
+    FT_Face face = nullptr;  // owned by the face store
+    win::FtSizePtr size;
     bool embolden = false;
     bool oblique = false;
     FontMetrics metrics;
@@ -115,25 +93,15 @@ public:
     const Glyph& GlyphOf(SizedFont& font, unsigned char byte);
 
 private:
-    Engine();
-    FT_Face OpenFace(const std::string& path, int index);
-    std::unique_ptr<SizedFont> MakeSized(FT_Face face, int height, bool embolden, bool oblique);
-    void Activate(FT_Size size);
+    Engine() = default;
+    static std::unique_ptr<SizedFont> MakeSized(FT_Face face, int height, bool embolden, bool oblique);
 
-    // Declaration order is release order reversed: keep it.
-    FtLibraryPtr library_;
+    // Taken first, so that the face store outlives the sizes of its faces
+    // held here.
+    win::FontFaces& faces_ = win::FontFaces::Instance();
     std::map<std::tuple<std::string, bool, bool>, std::optional<FontFile>> resolved_;
-    std::map<std::pair<std::string, int>, FtFacePtr> faces_;  // null: could not be opened
-    std::map<SizeKey, std::unique_ptr<SizedFont>> sized_;     // null: could not be sized
-    FT_Size active_ = nullptr;
+    std::map<SizeKey, std::unique_ptr<SizedFont>> sized_;  // null: could not be sized
 };
-
-Engine::Engine()
-{
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) == 0)
-        library_.reset(lib);
-}
 
 const FontFile* Engine::Resolve(const std::string& name, bool bold, bool italic)
 {
@@ -149,73 +117,18 @@ const FontFile* Engine::Resolve(const std::string& name, bool bold, bool italic)
     return it->second ? &*it->second : nullptr;
 }
 
-FT_Face Engine::OpenFace(const std::string& path, int index)
-{
-    auto key = std::make_pair(path, index);
-    auto it = faces_.find(key);
-    if (it != faces_.end())
-        return it->second.get();
-    FtFacePtr owner;
-    FT_Face face = nullptr;
-    if (library_ && FT_New_Face(library_.get(), path.c_str(), index, &face) == 0) {
-        owner.reset(face);
-        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
-            FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
-    }
-    return faces_.emplace(key, std::move(owner)).first->second.get();
-}
-
-void Engine::Activate(FT_Size size)
-{
-    if (active_ != size) {
-        FT_Activate_Size(size);
-        active_ = size;
-    }
-}
-
 std::unique_ptr<SizedFont> Engine::MakeSized(FT_Face face, int height, bool embolden, bool oblique)
 {
-    FT_Size size = nullptr;
-    if (FT_New_Size(face, &size) != 0)
+    win::FtSizePtr size = win::NewFaceSize(face, height);
+    if (!size)
         return nullptr;
     auto font = std::make_unique<SizedFont>();
-    font->size.reset(size);
     font->face = face;
     font->embolden = embolden;
     font->oblique = oblique;
-    Activate(size);
-
-    FT_Error err = 0;
-    if (FT_IS_SCALABLE(face)) {
-        if (height < 0) {
-            // The em square is -Height pixels: the character height.
-            err = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(-height));
-        } else {
-            // Ascender plus descender is Height pixels: the cell height.
-            FT_Size_RequestRec req{};
-            req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-            req.height = static_cast<FT_Long>(height) * kF26Dot6One;
-            err = FT_Request_Size(face, &req);
-        }
-    } else if (face->num_fixed_sizes > 0) {
-        // A bitmap font: the strike nearest to the asked size.
-        const int want = height < 0 ? -height : height;
-        int best = 0;
-        for (int i = 1; i < face->num_fixed_sizes; ++i) {
-            const int d = std::abs(face->available_sizes[i].height - want);
-            if (d < std::abs(face->available_sizes[best].height - want))
-                best = i;
-        }
-        err = FT_Select_Size(face, best);
-    } else {
-        err = 1;
-    }
-    if (err != 0) {
-        active_ = nullptr;  // the size is released with `font`
-        return nullptr;
-    }
 
     const FT_Size_Metrics& m = size->metrics;
+    font->size = std::move(size);
     font->metrics.ascent = CeilPixels(m.ascender);
     font->metrics.descent = CeilPixels(-m.descender);
     if (font->metrics.Height() <= 0) {
@@ -250,14 +163,13 @@ SizedFont* Engine::Get(const FontSpec& font)
     const FontFile* file = Resolve(font.name, font.bold, font.italic);
     if (!file)
         return nullptr;
-    int height = font.height == 0 ? -kDefaultEmPixels : font.height;
-    height = std::clamp(height, -kMaxPixelSize, kMaxPixelSize);
+    const int height = static_cast<int>(win::FontPixelHeight(font.height));
     SizeKey key{file->path, file->index, height, file->embolden, file->oblique};
     auto it = sized_.find(key);
     if (it != sized_.end())
         return it->second.get();
     std::unique_ptr<SizedFont> sized;
-    if (FT_Face face = OpenFace(file->path, file->index))
+    if (FT_Face face = faces_.Open(file->path, file->index))
         sized = MakeSized(face, height, file->embolden, file->oblique);
     return sized_.emplace(std::move(key), std::move(sized)).first->second.get();
 }
@@ -268,13 +180,11 @@ const Glyph& Engine::GlyphOf(SizedFont& font, unsigned char byte)
     if (slot)
         return *slot;
     auto glyph = std::make_unique<Glyph>();
-    Activate(font.size.get());
+    // Sizes of a face are shared with the display-list fonts: this one may
+    // not be the active one any more.
+    FT_Activate_Size(font.size.get());
     FT_Face face = font.face;
-    const FT_ULong cp = win::Cp1252ToCodePoint(byte);
-    FT_UInt index = FT_Get_Char_Index(face, cp);
-    if (index == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL)
-        index = FT_Get_Char_Index(face, kSymbolAreaBase + byte);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) == 0) {
+    if (FT_Load_Glyph(face, win::CharGlyphIndex(face, byte, false), FT_LOAD_DEFAULT) == 0) {
         FT_GlyphSlot s = face->glyph;
         if (font.embolden)
             FT_GlyphSlot_Embolden(s);

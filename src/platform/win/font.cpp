@@ -1,14 +1,17 @@
 // Font handles, selecting them into device contexts, and the installed fonts
 // behind them: fontconfig resolves face names, FreeType opens the files.
 //
-// One engine, made on first use, owns the FreeType library, a fontconfig
-// configuration of its own, the resolved face names and the opened faces.
-// Its members are declared in the order in which they depend on one another,
-// so that they are released in the reverse order (faces, then the library).
+// One engine, made on first use, owns a fontconfig configuration of its own
+// and the resolved face names; one store (FontFaces) owns the FreeType
+// library and the opened faces for everything that draws text.
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -16,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "win/font_face.h"
 #include "win/font_rec.h"
 #include "win/state.h"
 #include "win/text.h"
@@ -27,6 +31,12 @@ namespace {
 // Symbol fonts map their characters to U+F000 + byte.
 constexpr FT_ULong kSymbolAreaBase = 0xF000;
 constexpr unsigned kByteValues = 256;
+// Em size in pixels for a font height of 0, which asks for a default size.
+constexpr LONG kDefaultEmPixels = 12;
+// Largest em or cell size honoured; larger requests are made at this size.
+constexpr LONG kMaxPixelSize = 2048;
+// FreeType's 26.6 fixed point.
+constexpr FT_Long kF26Dot6One = 64;
 
 // Face names of the platform that are not installed here, with the families
 // that stand in for them before the generic fallback. "MS Sans Serif", the
@@ -53,20 +63,12 @@ std::string lower(std::string s)
     return s;
 }
 
-struct FtLibraryDeleter {
-    void operator()(FT_Library lib) const { FT_Done_FreeType(lib); }
-};
-struct FtFaceDeleter {
-    void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
 struct FcConfigDeleter {
     void operator()(FcConfig* config) const { FcConfigDestroy(config); }
 };
 struct FcPatternDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
-using FtLibraryPtr = std::unique_ptr<FT_LibraryRec_, FtLibraryDeleter>;
-using FtFacePtr = std::unique_ptr<FT_FaceRec_, FtFaceDeleter>;
 using FcConfigPtr = std::unique_ptr<FcConfig, FcConfigDeleter>;
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 
@@ -87,28 +89,9 @@ public:
         return it->second ? &*it->second : nullptr;
     }
 
-    FT_Face open(const std::string& path, int index)
-    {
-        auto key = std::make_pair(path, index);
-        auto it = faces_.find(key);
-        if (it != faces_.end())
-            return it->second.get();
-        FtFacePtr owner;
-        FT_Face face = nullptr;
-        if (library_ && FT_New_Face(library_.get(), path.c_str(), index, &face) == 0) {
-            owner.reset(face);
-            if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
-                FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
-        }
-        return faces_.emplace(key, std::move(owner)).first->second.get();
-    }
-
 private:
     FontEngine()
     {
-        FT_Library lib = nullptr;
-        if (FT_Init_FreeType(&lib) == 0)
-            library_.reset(lib);
         // A configuration of our own, released with the engine; fontconfig's
         // global default stays untouched.
         config_.reset(FcInitLoadConfigAndFonts());
@@ -168,11 +151,8 @@ private:
         return out;
     }
 
-    // Declaration order is release order reversed: keep it.
-    FtLibraryPtr library_;
     FcConfigPtr config_;
     std::map<std::tuple<std::string, bool, bool>, std::optional<FontFace>> resolved_;
-    std::map<std::pair<std::string, int>, FtFacePtr> faces_;  // null: could not be opened
 };
 
 GdiRec* find_object(HGDIOBJ object)
@@ -223,25 +203,94 @@ LoadedFace load_face(const FontRec& font)
     const FontFace* file = engine.resolve(face_name(lf), lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0);
     if (!file)
         return {};
-    return {engine.open(file->path, file->index), file->embolden, file->oblique};
-}
-
-FT_UInt glyph_index(FT_Face face, const FontRec& font, unsigned code)
-{
-    if (code >= kByteValues)
-        return FT_Get_Char_Index(face, code);
-    const auto byte = static_cast<unsigned char>(code);
-    const bool symbol_map = face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
-    if (symbol_map || font.logfont.lfCharSet == SYMBOL_CHARSET) {
-        if (FT_UInt index = FT_Get_Char_Index(face, kSymbolAreaBase + byte))
-            return index;
-    }
-    return FT_Get_Char_Index(face, Cp1252ToCodePoint(byte));
+    return {FontFaces::Instance().Open(file->path, file->index), file->embolden, file->oblique};
 }
 
 }  // namespace detail
 
 using namespace detail;
+
+FontFaces& FontFaces::Instance()
+{
+    static FontFaces faces;
+    return faces;
+}
+
+FontFaces::FontFaces()
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) == 0)
+        library_.reset(library);
+}
+
+FT_Face FontFaces::Open(const std::string& path, int index)
+{
+    auto key = std::make_pair(path, index);
+    auto it = faces_.find(key);
+    if (it != faces_.end())
+        return it->second.get();
+    FtFacePtr owner;
+    FT_Face face = nullptr;
+    if (library_ && FT_New_Face(library_.get(), path.c_str(), index, &face) == 0) {
+        owner.reset(face);
+        if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+            FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+    }
+    return faces_.emplace(key, std::move(owner)).first->second.get();
+}
+
+void FtSizeDeleter::operator()(FT_Size size) const { FT_Done_Size(size); }
+
+LONG FontPixelHeight(LONG height)
+{
+    return std::clamp<LONG>(height == 0 ? -kDefaultEmPixels : height, -kMaxPixelSize, kMaxPixelSize);
+}
+
+FtSizePtr NewFaceSize(FT_Face face, LONG height)
+{
+    FT_Size raw = nullptr;
+    if (!face || FT_New_Size(face, &raw) != 0)
+        return nullptr;
+    FtSizePtr size(raw);
+    FT_Activate_Size(raw);
+    const LONG h = FontPixelHeight(height);
+    FT_Error err = 0;
+    if (FT_IS_SCALABLE(face)) {
+        if (h < 0) {
+            err = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(-h));  // the em square
+        } else {
+            FT_Size_RequestRec req{};  // ascent plus descent: the cell
+            req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
+            req.height = static_cast<FT_Long>(h) * kF26Dot6One;
+            err = FT_Request_Size(face, &req);
+        }
+    } else if (face->num_fixed_sizes > 0) {
+        // A bitmap font: the strike nearest to the asked size.
+        const int want = std::abs(static_cast<int>(h));
+        int best = 0;
+        for (int i = 1; i < face->num_fixed_sizes; ++i) {
+            if (std::abs(face->available_sizes[i].height - want) < std::abs(face->available_sizes[best].height - want))
+                best = i;
+        }
+        err = FT_Select_Size(face, best);
+    } else {
+        err = 1;
+    }
+    return err == 0 ? std::move(size) : nullptr;
+}
+
+FT_UInt CharGlyphIndex(FT_Face face, unsigned code, bool symbol_charset)
+{
+    if (code >= kByteValues)
+        return FT_Get_Char_Index(face, code);
+    const auto byte = static_cast<unsigned char>(code);
+    const bool symbol_map = face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL;
+    if (symbol_map || symbol_charset) {
+        if (FT_UInt index = FT_Get_Char_Index(face, kSymbolAreaBase + byte))
+            return index;
+    }
+    return FT_Get_Char_Index(face, Cp1252ToCodePoint(byte));
+}
 
 bool ResolveFontFace(const std::string& faceName, bool bold, bool italic, FontFace& out)
 {

@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 
 #include "win/font.h"
+#include "win/font_face.h"
 #include "win/types.h"
 
 namespace win::detail {
@@ -31,10 +32,5 @@ struct LoadedFace {
     bool oblique = false;
 };
 LoadedFace load_face(const FontRec& font);
-
-// The glyph index of a character code in the face: codes 0..255 are
-// Windows-1252 bytes (a symbol charset font looks them up in its symbol
-// area), larger codes are Unicode code points. 0 when the face has none.
-FT_UInt glyph_index(FT_Face face, const FontRec& font, unsigned code);
 
 }  // namespace win::detail

@@ -30,10 +30,6 @@ namespace {
 
 // FreeType's 26.6 fixed point.
 constexpr int kF26Dot6One = 64;
-// Em size in pixels for a font height of 0, which asks for a default size.
-constexpr int kDefaultEmPixels = 12;
-// Largest em or cell size honoured; larger requests are built at this size.
-constexpr int kMaxPixelSize = 2048;
 // The most segments one curve is cut into, whatever deviation is asked:
 // bounds the work for absurdly small deviations.
 constexpr int kMaxCurveSegments = 4096;
@@ -68,45 +64,10 @@ LoadedFace usable_face(HDC hdc, DWORD count, DWORD list_base, const FontRec*& fo
 
 // ---- Bitmaps -------------------------------------------------------------------
 
-struct FtSizeDeleter {
-    void operator()(FT_Size size) const { FT_Done_Size(size); }
-};
-using FtSizePtr = std::unique_ptr<FT_SizeRec_, FtSizeDeleter>;
-
-// Sizes a new size object of the face as the font's height asks; null when
-// the face cannot be sized.
-FtSizePtr sized(FT_Face face, LONG height)
+// The glyph of a character code in the font's face, its charset heeded.
+FT_UInt glyph_index(FT_Face face, const FontRec& font, unsigned code)
 {
-    FT_Size raw = nullptr;
-    if (FT_New_Size(face, &raw) != 0)
-        return nullptr;
-    FtSizePtr size(raw);
-    FT_Activate_Size(raw);
-    LONG h = height == 0 ? -kDefaultEmPixels : height;
-    h = std::clamp<LONG>(h, -kMaxPixelSize, kMaxPixelSize);
-    FT_Error err = 0;
-    if (FT_IS_SCALABLE(face)) {
-        if (h < 0) {
-            err = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(-h));  // the em square
-        } else {
-            FT_Size_RequestRec req{};  // ascent plus descent: the cell
-            req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-            req.height = static_cast<FT_Long>(h) * kF26Dot6One;
-            err = FT_Request_Size(face, &req);
-        }
-    } else if (face->num_fixed_sizes > 0) {
-        // A bitmap font: the strike nearest to the asked size.
-        const int want = std::abs(static_cast<int>(h));
-        int best = 0;
-        for (int i = 1; i < face->num_fixed_sizes; ++i) {
-            if (std::abs(face->available_sizes[i].height - want) < std::abs(face->available_sizes[best].height - want))
-                best = i;
-        }
-        err = FT_Select_Size(face, best);
-    } else {
-        err = 1;
-    }
-    return err == 0 ? std::move(size) : nullptr;
+    return CharGlyphIndex(face, code, font.logfont.lfCharSet == SYMBOL_CHARSET);
 }
 
 // Keeps the pixel-unpacking state of the client as it was, and sets the plain
@@ -503,7 +464,7 @@ BOOL wglUseFontBitmaps(HDC hdc, DWORD first, DWORD count, DWORD listBase)
     const LoadedFace loaded = usable_face(hdc, count, listBase, font);
     if (!loaded.face)
         return FALSE;
-    const FtSizePtr size = sized(loaded.face, font->logfont.lfHeight);
+    const FtSizePtr size = NewFaceSize(loaded.face, font->logfont.lfHeight);
     if (!size)
         return fail<BOOL>(ERROR_GEN_FAILURE, FALSE);
 
