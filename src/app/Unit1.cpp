@@ -52,8 +52,13 @@ void RequireMade(const UnplacedFile& file)
 // exist yet, never replacing a file; returns that name.
 std::string Place(UnplacedFile& file, const std::string& stem, const std::string& ext)
 {
-    const UnplacedFile::Placed placed = file.Place(
-        [&](int n) { return stem + (n == 0 ? std::string() : "-" + std::to_string(n)) + ext; }, 0, kMaxNameNumber);
+    const auto name_of = [&](int n) {
+        std::string name = stem;
+        if (n != 0)
+            name.append("-").append(std::to_string(n));
+        return name.append(ext);
+    };
+    const UnplacedFile::Placed placed = file.Place(name_of, 0, kMaxNameNumber);
     if (placed.error == EEXIST)
         throw Exception("cannot save " + stem + ext + ": every numbered name up to " + std::to_string(kMaxNameNumber) +
                         " is taken");

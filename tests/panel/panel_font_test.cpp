@@ -375,8 +375,9 @@ TEST_F(PanelFonts, FontsAreBuiltAtCreationOnlyWhenEnabledAndOnlyWithOnInit)
         ASSERT_TRUE(p->RenderingContext);
         EXPECT_EQ(p->PanelFont3D != nullptr, c.enabled3D && c.withInit);
         EXPECT_EQ(p->PanelFont2D != nullptr, c.enabled2D && c.withInit);
-        if (c.withInit)
+        if (c.withInit) {
             EXPECT_EQ(atInit.seen[p], std::make_pair(c.enabled3D, c.enabled2D));
+        }
         if (p->PanelFont3D) {
             EXPECT_EQ(p->PanelFont3D->firstGlyph, 32);
             EXPECT_EQ(p->PanelFont3D->numGlyphs, 96);
