@@ -6,7 +6,6 @@
 // process of its own. Run under with-xvfb.
 #include "panel_test_util.h"
 
-#include "../vcl/temp_dir.h"
 #include "../win/bitmap_font_machine.h"
 
 #include "win/error.h"
@@ -29,18 +28,10 @@ constexpr int kWidth = 200, kHeight = 120;
 // for far fewer.
 constexpr GLuint kNamesScanned = 2048;
 
+const auto* const kMachine = ::testing::AddGlobalTestEnvironment(new bitmapfont::Machine);
+
 class PanelBitmapFont : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new TempDir();
-        bitmapfont::install(dir->path);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
@@ -71,7 +62,6 @@ protected:
         return names;
     }
 
-    static inline TempDir* dir = nullptr;
     MessageRecorder messages;
     std::unique_ptr<TestForm> form;
 };

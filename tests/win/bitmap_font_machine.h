@@ -7,13 +7,18 @@
 // here, so a test can compare drawn pixels with them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "../vcl/temp_dir.h"
 
 namespace bitmapfont {
 
@@ -110,6 +115,23 @@ inline void install(const std::string& folder)
                         << folder << "/cache</cachedir>\n</fontconfig>\n";
     setenv("FONTCONFIG_FILE", conf.c_str(), 1);
 }
+
+// The machine for a whole test program: a folder made and the font installed
+// before its first test, removed after its last. Registered once, at
+// namespace scope of the test file:
+//   const auto* const kMachine = ::testing::AddGlobalTestEnvironment(new bitmapfont::Machine);
+class Machine : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        dir_ = std::make_unique<TempDir>();
+        install(dir_->path);
+    }
+    void TearDown() override { dir_.reset(); }
+
+private:
+    std::unique_ptr<TempDir> dir_;
+};
 
 // The pixels of glyph `c` drawn with its origin at (x, y), rows upward;
 // `advance` receives its advance.

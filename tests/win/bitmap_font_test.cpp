@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "../vcl/temp_dir.h"
 #include "bitmap_font_machine.h"
 
 namespace {
@@ -18,19 +17,10 @@ using namespace win;
 
 using bitmapfont::kFamily;
 
+const auto* const kMachine = ::testing::AddGlobalTestEnvironment(new bitmapfont::Machine);
+
 class BitmapFontTest : public FontTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        dir = new TempDir();
-        bitmapfont::install(dir->path);
-    }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        dir = nullptr;
-    }
-
     static LOGFONT bitmap_font(LONG height)
     {
         LOGFONT lf{};
@@ -38,8 +28,6 @@ protected:
         std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", kFamily);
         return lf;
     }
-
-    static inline TempDir* dir = nullptr;
 };
 
 TEST_F(BitmapFontTest, TheFaceFoundIsTheBitmapFont)
