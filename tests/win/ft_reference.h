@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -104,87 +105,84 @@ public:
     // (contours turned the other way round). Quadratic outlines only.
     double area(char32_t c) const
     {
-        if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
-            throw std::runtime_error("load");
-        struct Sum {
-            double twice = 0;  // twice the signed area
-            FT_Vector at{};
-            static double cross(const FT_Vector& a, const FT_Vector& b)
-            {
-                return static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
-            }
-            static Sum& of(void* user) { return *static_cast<Sum*>(user); }
-        } sum;
-        FT_Outline_Funcs funcs{};
-        funcs.move_to = [](const FT_Vector* to, void* user) {
-            Sum::of(user).at = *to;
-            return 0;
+        const auto cross = [](FT_Vector a, FT_Vector b) {
+            return static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
         };
-        funcs.line_to = [](const FT_Vector* to, void* user) {
-            Sum& s = Sum::of(user);
-            s.twice += Sum::cross(s.at, *to);
-            s.at = *to;
-            return 0;
-        };
-        funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
-            Sum& s = Sum::of(user);
-            const FT_Vector a = s.at, b = *control, e = *to;
-            const FT_Vector ab{b.x - a.x, b.y - a.y}, ae{e.x - a.x, e.y - a.y};
-            s.twice += Sum::cross(a, e) + 2.0 / 3.0 * Sum::cross(ab, ae);
-            s.at = e;
-            return 0;
-        };
-        funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void*) { return 1; };
-        // Each contour is closed back to its start by FreeType's decomposer.
-        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sum) != 0)
-            throw std::runtime_error("not a quadratic outline");
-        return std::abs(sum.twice) / 2 / (em() * em());
+        double twice = 0;  // twice the signed area
+        walk(
+            c, [&](FT_Vector a, FT_Vector b) { twice += cross(a, b); },
+            [&](FT_Vector a, FT_Vector control, FT_Vector e) {
+                const FT_Vector ab{control.x - a.x, control.y - a.y}, ae{e.x - a.x, e.y - a.y};
+                twice += cross(a, e) + 2.0 / 3.0 * cross(ab, ae);
+            });
+        return std::abs(twice) / 2 / (em() * em());
     }
 
     // The length of a character's outline (all its contours), in em units:
     // each quadratic arc measured as a polyline of many short chords.
     double perimeter(char32_t c) const
     {
-        if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
-            throw std::runtime_error("load");
-        struct Sum {
-            double length = 0;
-            FT_Vector at{};
-            static Sum& of(void* user) { return *static_cast<Sum*>(user); }
-        } sum;
-        FT_Outline_Funcs funcs{};
-        funcs.move_to = [](const FT_Vector* to, void* user) {
-            Sum::of(user).at = *to;
-            return 0;
-        };
-        funcs.line_to = [](const FT_Vector* to, void* user) {
-            Sum& s = Sum::of(user);
-            s.length += std::hypot(static_cast<double>(to->x - s.at.x), static_cast<double>(to->y - s.at.y));
-            s.at = *to;
-            return 0;
-        };
-        funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
-            constexpr int kChords = 256;
-            Sum& s = Sum::of(user);
-            double px = static_cast<double>(s.at.x), py = static_cast<double>(s.at.y);
-            for (int k = 1; k <= kChords; ++k) {
-                const double t = static_cast<double>(k) / kChords, u = 1 - t;
-                const double x = u * u * s.at.x + 2 * u * t * control->x + t * t * to->x;
-                const double y = u * u * s.at.y + 2 * u * t * control->y + t * t * to->y;
-                s.length += std::hypot(x - px, y - py);
-                px = x;
-                py = y;
-            }
-            s.at = *to;
-            return 0;
-        };
-        funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void*) { return 1; };
-        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &sum) != 0)
-            throw std::runtime_error("not a quadratic outline");
-        return sum.length / em();
+        constexpr int kChords = 256;
+        double length = 0;
+        walk(
+            c,
+            [&](FT_Vector a, FT_Vector b) {
+                length += std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+            },
+            [&](FT_Vector a, FT_Vector control, FT_Vector e) {
+                double px = static_cast<double>(a.x), py = static_cast<double>(a.y);
+                for (int k = 1; k <= kChords; ++k) {
+                    const double t = static_cast<double>(k) / kChords, u = 1 - t;
+                    const double x = u * u * a.x + 2 * u * t * control.x + t * t * e.x;
+                    const double y = u * u * a.y + 2 * u * t * control.y + t * t * e.y;
+                    length += std::hypot(x - px, y - py);
+                    px = x;
+                    py = y;
+                }
+            });
+        return length / em();
     }
 
 private:
+    using LineVisit = std::function<void(FT_Vector, FT_Vector)>;
+    using ConicVisit = std::function<void(FT_Vector, FT_Vector, FT_Vector)>;
+
+    // Walks a character's unscaled outline: `line(a, b)` for each straight
+    // segment, `conic(a, control, b)` for each quadratic arc; FreeType's
+    // decomposer closes each contour back to its start. Quadratic outlines
+    // only.
+    void walk(char32_t c, const LineVisit& line, const ConicVisit& conic) const
+    {
+        if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            throw std::runtime_error("load");
+        struct Walk {
+            const LineVisit& line;
+            const ConicVisit& conic;
+            FT_Vector at{};
+            static Walk& of(void* user) { return *static_cast<Walk*>(user); }
+        } walk{line, conic};
+        FT_Outline_Funcs funcs{};
+        funcs.move_to = [](const FT_Vector* to, void* user) {
+            Walk::of(user).at = *to;
+            return 0;
+        };
+        funcs.line_to = [](const FT_Vector* to, void* user) {
+            Walk& w = Walk::of(user);
+            w.line(w.at, *to);
+            w.at = *to;
+            return 0;
+        };
+        funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
+            Walk& w = Walk::of(user);
+            w.conic(w.at, *control, *to);
+            w.at = *to;
+            return 0;
+        };
+        funcs.cubic_to = [](const FT_Vector*, const FT_Vector*, const FT_Vector*, void*) { return 1; };
+        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &walk) != 0)
+            throw std::runtime_error("not a quadratic outline");
+    }
+
     FT_Library lib_ = nullptr;
     FT_Face face_ = nullptr;
 };
