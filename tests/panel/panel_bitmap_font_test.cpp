@@ -30,20 +30,9 @@ constexpr GLuint kNamesScanned = 2048;
 
 const auto* const kMachine = ::testing::AddGlobalTestEnvironment(new bitmapfont::Machine);
 
-class PanelBitmapFont : public ::testing::Test {
+class PanelBitmapFont : public PanelFormTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
-        ASSERT_TRUE(win::OpenDisplay()) << "cannot open the display, error " << win::GetLastError();
-        form = std::make_unique<TestForm>();
-        form->SetBounds(700, 400, 300, 200);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        win::wglMakeCurrent(nullptr, nullptr);
-    }
+    PanelBitmapFont() : PanelFormTest(700, 400, 300, 200) {}
 
     // The list names in use in the current context, among the first ones.
     static std::vector<GLuint> Lists()
@@ -63,7 +52,6 @@ protected:
     }
 
     MessageRecorder messages;
-    std::unique_ptr<TestForm> form;
 };
 
 TEST_F(PanelBitmapFont, No3DFontIsHandedOutAndNoListIsKeptWhileThe2DFontDraws)

@@ -37,20 +37,9 @@ using Pixels = std::set<std::pair<int, int>>;
 constexpr int kWidth = 300, kHeight = 200;
 constexpr int kFormX = 850, kFormY = 380;
 
-class PanelFonts : public ::testing::Test {
+class PanelFonts : public PanelFormTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
-        ASSERT_TRUE(win::OpenDisplay()) << "cannot open the display, error " << win::GetLastError();
-        form = std::make_unique<TestForm>();
-        form->SetBounds(kFormX, kFormY, 420, 320);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        win::wglMakeCurrent(nullptr, nullptr);
-    }
+    PanelFonts() : PanelFormTest(kFormX, kFormY, 420, 320) {}
 
     TestPanel* AddPanel(bool fonts3D, bool fonts2D, bool withInit = true, int x = 10)
     {
@@ -107,7 +96,6 @@ protected:
     }
 
     MessageRecorder messages;
-    std::unique_ptr<TestForm> form;
 };
 
 // ---- Drawing -------------------------------------------------------------------------

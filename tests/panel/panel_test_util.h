@@ -8,13 +8,17 @@
 
 #include "Forms.h"
 
+#include "win/error.h"
+#include "win/fault.h"
 #include "win/wgl.h"
 #include "win/window.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +58,34 @@ public:
         return {{"PanelInit", Method<TNotifyEvent>("PanelInit", &TestForm::PanelInit)},
                 {"PanelPaint", Method<TNotifyEvent>("PanelPaint", &TestForm::PanelPaint)}};
     }
+};
+
+// Tests of panels on a form, on a real X server: the display is opened (the
+// test fails without one) and a form of the given bounds made; afterwards any
+// failure the fault switch was told of is cleared, the form destroyed and no
+// context left current.
+class PanelFormTest : public ::testing::Test {
+protected:
+    PanelFormTest(int left, int top, int width, int height) : left_(left), top_(top), width_(width), height_(height) {}
+
+    void SetUp() override
+    {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
+        ASSERT_TRUE(win::OpenDisplay()) << "cannot open the display, error " << win::GetLastError();
+        form = std::make_unique<TestForm>();
+        form->SetBounds(left_, top_, width_, height_);
+    }
+    void TearDown() override
+    {
+        win::fault::Clear();
+        form.reset();
+        win::wglMakeCurrent(nullptr, nullptr);
+    }
+
+    std::unique_ptr<TestForm> form;
+
+private:
+    int left_, top_, width_, height_;
 };
 
 // Message boxes shown while it lives, by text.
@@ -136,8 +168,7 @@ private:
 };
 
 // Dispatches window messages until `done` holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::seconds(5))
+inline bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

@@ -37,21 +37,9 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 constexpr int kFormX = 850, kFormY = 40;
 constexpr int kQuietCornerX = 850, kQuietCornerY = 600;
 
-class PanelX : public ::testing::Test {
+class PanelX : public PanelFormTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
-        ASSERT_TRUE(win::OpenDisplay()) << "cannot open the display, error " << win::GetLastError();
-        form = std::make_unique<TestForm>();
-        form->SetBounds(kFormX, kFormY, 420, 320);
-    }
-    void TearDown() override
-    {
-        win::fault::Clear();
-        form.reset();
-        win::wglMakeCurrent(nullptr, nullptr);
-    }
+    PanelX() : PanelFormTest(kFormX, kFormY, 420, 320) {}
 
     TestPanel* AddPanel(int x = 10, int y = 10, int w = 160, int h = 120)
     {
@@ -130,7 +118,6 @@ protected:
     }
 
     MessageRecorder messages;  // outlives the form: teardown messages land here too
-    std::unique_ptr<TestForm> form;
 };
 
 // ---- Creation ----------------------------------------------------------------------------

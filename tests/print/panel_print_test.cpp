@@ -101,14 +101,15 @@ std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at)
 }
 
 // A panel showing the pattern on screen.
-class PanelOnScreen : public ::testing::Test {
+class PanelOnScreen : public PanelFormTest {
 protected:
+    PanelOnScreen() : PanelFormTest(kFormX, kFormY, kW + 40, kH + 60) {}
+
     void SetUp() override
     {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "these tests need an X server (run them under with-xvfb)";
-        ASSERT_TRUE(win::OpenDisplay()) << "cannot open the display, error " << win::GetLastError();
-        form = std::make_unique<TestForm>();
-        form->SetBounds(kFormX, kFormY, kW + 40, kH + 60);
+        PanelFormTest::SetUp();
+        if (HasFatalFailure())
+            return;
         panel = new TestPanel(form.get());
         panel->SetParent(form.get());
         panel->SetBounds(10, 10, kW, kH);
@@ -116,12 +117,6 @@ protected:
         form->Show();
         ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(100, 70) == kGreen && ScreenPixel(0, 0) == kYellow; }))
             << "the panel never showed its pattern";
-    }
-    void TearDown() override
-    {
-        win::fault::Clear();
-        form.reset();
-        win::wglMakeCurrent(nullptr, nullptr);
     }
 
     std::optional<std::uint32_t> ScreenPixel(int x, int y)
@@ -134,10 +129,8 @@ protected:
 
     MessageRecorder messages;
     Painter painter;
-    std::unique_ptr<TestForm> form;
     TestPanel* panel = nullptr;
 };
-
 
 }  // namespace
 
