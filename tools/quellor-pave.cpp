@@ -102,12 +102,6 @@ Options Parse(int argc, char** argv)
             o.version = true;
         } else if (arg == "--stats") {
             o.stats = true;
-        } else if (arg == "--ceiling") {
-            o.ceiling = ParseNumberOption(arg, value());
-        } else if (arg == "--precision") {
-            o.precision = ParsePrecisionOption(arg, value());
-        } else if (arg == "--mode") {
-            o.mode = ParseModeOption(arg, value());
         } else if (arg == "--max-boxes") {
             const char* text = value();
             errno = 0;
@@ -124,7 +118,7 @@ Options Parse(int argc, char** argv)
             o.boxes = value();
             if (o.boxes.empty())
                 throw UsageError{"--boxes needs a file name"};
-        } else {
+        } else if (!ReadPavingOption(arg, value, o.ceiling, o.precision, o.mode)) {
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
         }
     }

@@ -13,3 +13,20 @@ double ParseNumberOption(const std::string& option, const char* text);
 double ParsePrecisionOption(const std::string& option, const char* text);
 // "0" (depth first, kSiviaRecursive) or "1" (breadth first, kSiviaQueue).
 int ParseModeOption(const std::string& option, const char* text);
+
+// Reads `arg` when it is one of the shared options (--ceiling, --precision,
+// --mode) into the matching setting, with its value from `value()`; false,
+// touching nothing, when it is another option.
+template <class Value>
+bool ReadPavingOption(const std::string& arg, Value value, double& ceiling, double& precision, int& mode)
+{
+    if (arg == "--ceiling")
+        ceiling = ParseNumberOption(arg, value());
+    else if (arg == "--precision")
+        precision = ParsePrecisionOption(arg, value());
+    else if (arg == "--mode")
+        mode = ParseModeOption(arg, value());
+    else
+        return false;
+    return true;
+}

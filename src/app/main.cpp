@@ -9,7 +9,6 @@
 
 namespace {
 
-
 const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "Shows the plane of joint angles of a two-link arm under a ceiling, paved\n"
                      "by interval analysis (red feasible, blue infeasible, yellow undecided), and\n"
@@ -48,13 +47,7 @@ Options Parse(int argc, char** argv)
             o.help = true;
         else if (arg == "--version")
             o.version = true;
-        else if (arg == "--ceiling")
-            o.settings.ceiling = ParseNumberOption(arg, value());
-        else if (arg == "--precision")
-            o.settings.precision = ParsePrecisionOption(arg, value());
-        else if (arg == "--mode")
-            o.settings.mode = ParseModeOption(arg, value());
-        else
+        else if (!ReadPavingOption(arg, value, o.settings.ceiling, o.settings.precision, o.settings.mode))
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
     }
     return o;
