@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -88,7 +87,6 @@ public:
         return engine;
     }
 
-    const FontFile* Resolve(const std::string& name, bool bold, bool italic);
     SizedFont* Get(const FontSpec& font);
     const Glyph& GlyphOf(SizedFont& font, unsigned char byte);
 
@@ -99,23 +97,8 @@ private:
     // Taken first, so that the face store outlives the sizes of its faces
     // held here.
     win::FontFaces& faces_ = win::FontFaces::Instance();
-    std::map<std::tuple<std::string, bool, bool>, std::optional<FontFile>> resolved_;
     std::map<SizeKey, std::unique_ptr<SizedFont>> sized_;  // null: could not be sized
 };
-
-const FontFile* Engine::Resolve(const std::string& name, bool bold, bool italic)
-{
-    auto key = std::make_tuple(name, bold, italic);
-    auto it = resolved_.find(key);
-    if (it == resolved_.end()) {
-        FontFile file;
-        std::optional<FontFile> found;
-        if (win::ResolveFontFace(name, bold, italic, file))
-            found = std::move(file);
-        it = resolved_.emplace(key, std::move(found)).first;
-    }
-    return it->second ? &*it->second : nullptr;
-}
 
 std::unique_ptr<SizedFont> Engine::MakeSized(FT_Face face, int height, bool embolden, bool oblique)
 {
@@ -160,17 +143,17 @@ std::unique_ptr<SizedFont> Engine::MakeSized(FT_Face face, int height, bool embo
 
 SizedFont* Engine::Get(const FontSpec& font)
 {
-    const FontFile* file = Resolve(font.name, font.bold, font.italic);
-    if (!file)
+    FontFile file;  // the lookup keeps its answers: asking again is cheap
+    if (!win::ResolveFontFace(font.name, font.bold, font.italic, file))
         return nullptr;
     const int height = static_cast<int>(win::FontPixelHeight(font.height));
-    SizeKey key{file->path, file->index, height, file->embolden, file->oblique};
+    SizeKey key{file.path, file.index, height, file.embolden, file.oblique};
     auto it = sized_.find(key);
     if (it != sized_.end())
         return it->second.get();
     std::unique_ptr<SizedFont> sized;
-    if (FT_Face face = faces_.Open(file->path, file->index))
-        sized = MakeSized(face, height, file->embolden, file->oblique);
+    if (FT_Face face = faces_.Open(file.path, file.index))
+        sized = MakeSized(face, height, file.embolden, file.oblique);
     return sized_.emplace(std::move(key), std::move(sized)).first->second.get();
 }
 
@@ -272,11 +255,7 @@ void FillLine(const PixelTarget& s, long long x0, long long x1, long long top, i
 
 bool ResolveFont(const std::string& faceName, bool bold, bool italic, FontFile& out)
 {
-    const FontFile* f = Engine::Instance().Resolve(faceName, bold, italic);
-    if (!f)
-        return false;
-    out = *f;
-    return true;
+    return win::ResolveFontFace(faceName, bold, italic, out);
 }
 
 FontMetrics GetFontMetrics(const FontSpec& font)
