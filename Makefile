@@ -13,16 +13,21 @@ ASAN_DIR := build/asan
 deps:
 	@./scripts/install-deps
 
+# The window alone: only the packages and the one program it needs, so that
+# the first run does not wait for the test suites and benchmarks.
+run:
+	@./scripts/install-deps --run
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQUELLOR_TESTS=OFF -DQUELLOR_BENCH=OFF
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target quellor
+	$(RELEASE_DIR)/src/app/quellor
+
 release: deps
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DQUELLOR_TESTS=ON -DQUELLOR_BENCH=ON
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLOR_SANITIZE=ON
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLOR_SANITIZE=ON -DQUELLOR_TESTS=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-
-run: release
-	$(RELEASE_DIR)/src/app/quellor
 
 test: release asan
 	./scripts/run-tests $(RELEASE_DIR) $(ASAN_DIR)
