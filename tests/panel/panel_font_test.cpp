@@ -290,6 +290,10 @@ TEST_F(PanelFonts, TheDepthIsTheExtrusionOfTheMeasuredFont)
     double size[3] = {-1, -1, -1};
     p->Get3DTextSize("A", size);
     EXPECT_EQ(size[2], static_cast<double>(0.1f));
+    p->MakeOpenGLPanelCurrent();  // the caller's lists go from the context they were built in
+    deep.reset();
+    flat.reset();
+    p->MakeOpenGLPanelNotCurrent();
 }
 
 // The outline properties reach the builder when the panel's 3D font is
