@@ -517,11 +517,12 @@ TEST_F(DemoPrinting, PrintPutsThePanelOnThePageInProportion)
         int dpi;
         int left, top, width, height;
     };
-    // The margin is 0.18 inch (107 printer pixels at 600 dpi, 53 at 300);
-    // 369 x 337 screen pixels at 96 per inch are 3.84 x 3.51 inches.
+    // The margin is 0.18 inch (107 printer pixels at 600 dpi, 53 at 300)
+    // from the corner of Letter's printable area, (0.25, 0.5) inch from the
+    // sheet's; 369 x 337 screen pixels at 96 per inch are 3.84 x 3.51 inches.
     const Case cases[] = {
-        {"letter600", 600, 107, 107, 2306, 2106},
-        {"letter300", 300, 53, 53, 1153, 1053},
+        {"letter600", 600, 150 + 107, 300 + 107, 2306, 2106},
+        {"letter300", 300, 75 + 53, 150 + 53, 1153, 1053},
     };
     std::size_t jobsBefore = 0;
     for (const Case& c : cases) {
@@ -557,7 +558,7 @@ TEST_F(DemoPrinting, PrintUnderAnotherProgramsWindowIsThePanelUncovered)
     const std::vector<Job> jobs = PrivateCups::Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     ASSERT_EQ(PrivateCups::WaitForJob(jobs[0].id), IPP_JSTATE_COMPLETED);
-    ExpectPrintedPanel(cups->Output("letter600"), 600, 107, 107, 2306, 2106, *reference);
+    ExpectPrintedPanel(cups->Output("letter600"), 600, 150 + 107, 300 + 107, 2306, 2106, *reference);
 }
 
 // The Print button prints one job on the default printer.

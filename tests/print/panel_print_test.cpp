@@ -415,9 +415,9 @@ protected:
     // Checks the printed page at `dpi`: paper around the rectangle, the
     // pattern's corner pixels at its corners, and the pattern's colour at
     // the printed place of a few panel pixels.
-    void ExpectPatternAt(const std::string& pdf, int dpi, int left, int top, int width, int height)
+    void ExpectPatternAt(const std::string& pdf, int dpiX, int dpiY, int left, int top, int width, int height)
     {
-        const auto page = Rasterise(pdf, dpi);
+        const auto page = Rasterise(pdf, dpiX, dpiY);
         ASSERT_TRUE(page);
         const int right = left + width - 1, bottom = top + height - 1;
         EXPECT_EQ(page->At(left - 1, top), kPaper) << "left of the image";
@@ -438,27 +438,42 @@ protected:
 
 }  // namespace
 
+// Each scaling mode places the panel inside the queue's printable area: the
+// margins and the fitting start from its corner, not from the sheet's. Letter
+// is printable from (0.25, 0.5) inch on, 8 x 10 inches large; the wide sheet
+// (11 x 7 inches) from (0.25, 0.25) inch on, 10.5 x 6.5 inches large. The
+// 600 x 300 dpi queue takes each size and margin from its own resolution.
 TEST_F(PanelPrint, EachScalingModePutsThePanelAtItsPlace)
 {
     ASSERT_TRUE(cups->AddQueue("letter600", "600dpi", "Letter"));
     ASSERT_TRUE(cups->AddQueue("wide600", "600dpi", "Wide"));
+    ASSERT_TRUE(cups->AddQueue("letter600x300", "600x300dpi", "Letter"));
     struct Case {
         const char* name;
         TOpenGLPrintScale scale;
         int pixelsPerInch;
         const char* queue;
-        int left, top, width, height;
+        int dpiX, dpiY;
+        int left, top, width, height;  // on the sheet
     };
     const std::vector<Case> cases = {
-        // 369 / 96 * 600 = 2306.25 and 337 / 96 * 600 = 2106.25, truncated.
-        {"proportional", pglProportional, 96, "letter600", 107, 107, 2306, 2106},
-        {"proportional at 0 pixels per inch", pglProportional, 0, "letter600", 107, 107, 2306, 2106},
-        {"none", pglNone, 96, "letter600", 107, 107, kW, kH},
-        // 11 x 7 inches: the printable height 4200 - 214 = 3986 is the smaller
-        // side, so the height is filled and the width is 3986 / 337 = 11 panels wide.
-        {"fit on a wide page", pglPrintToFit, 96, "wide600", 107, 107, 11 * kW, 3986},
-        // Letter: the width 5100 - 214 = 4886 is filled, 4886 / 369 = 13 panels high.
-        {"fit on a tall page", pglPrintToFit, 96, "letter600", 107, 107, 4886, 13 * kH},
+        // The printable corner (150, 300) plus the margin 107; 369 / 96 * 600
+        // = 2306.25 and 337 / 96 * 600 = 2106.25, truncated.
+        {"proportional", pglProportional, 96, "letter600", 600, 600, 257, 407, 2306, 2106},
+        {"proportional at 0 pixels per inch", pglProportional, 0, "letter600", 600, 600, 257, 407, 2306, 2106},
+        {"none", pglNone, 96, "letter600", 600, 600, 257, 407, kW, kH},
+        // The printable height 3900 - 214 = 3686 is the smaller side, so the
+        // height is filled and the width is 3686 / 337 = 10 panels wide.
+        {"fit on a wide page", pglPrintToFit, 96, "wide600", 600, 600, 257, 257, 10 * kW, 3686},
+        // Letter: the width 4800 - 214 = 4586 is filled, 4586 / 369 = 12 panels high.
+        {"fit on a tall page", pglPrintToFit, 96, "letter600", 600, 600, 257, 407, 4586, 12 * kH},
+        // At 600 x 300 dpi: the corner (150, 150), margins 107 across and 53
+        // down; 337 / 96 * 300 = 1053.125.
+        {"proportional at 600 x 300 dpi", pglProportional, 96, "letter600x300", 600, 300, 257, 203, 2306, 1053},
+        {"none at 600 x 300 dpi", pglNone, 96, "letter600x300", 600, 300, 257, 203, kW, kH},
+        // The printable height 3000 - 106 = 2894 is less than the width
+        // 4800 - 214 = 4586: height filled, 2894 / 337 = 8 panels wide.
+        {"fit at 600 x 300 dpi", pglPrintToFit, 96, "letter600x300", 600, 300, 257, 203, 8 * kW, 2894},
     };
     std::size_t jobsBefore = 0;
     for (const Case& c : cases) {
@@ -475,7 +490,7 @@ TEST_F(PanelPrint, EachScalingModePutsThePanelAtItsPlace)
         ASSERT_EQ(jobs.size(), jobsBefore + 1) << "one job per print";
         jobsBefore = jobs.size();
         ASSERT_EQ(PrivateCups::WaitForJob(Printer()->LastJobId()), IPP_JSTATE_COMPLETED);
-        ExpectPatternAt(cups->Output(c.queue), 600, c.left, c.top, c.width, c.height);
+        ExpectPatternAt(cups->Output(c.queue), c.dpiX, c.dpiY, c.left, c.top, c.width, c.height);
     }
 }
 
@@ -497,11 +512,12 @@ TEST_F(PanelPrint, PrintedPageIsThePanelsPictureWhereverItsWindowLies)
         ASSERT_EQ(PrivateCups::WaitForJob(Printer()->LastJobId()), IPP_JSTATE_COMPLETED);
         const auto page = Rasterise(cups->Output("letter600"), 600);
         ASSERT_TRUE(page);
-        constexpr int kMargin = 107;
+        // The printable corner (150, 300) plus the margin 107.
+        constexpr int kLeft = 257, kTop = 407;
         std::vector<std::uint32_t> printed;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                printed.push_back(page->At(kMargin + x, kMargin + y));
+                printed.push_back(page->At(kLeft + x, kTop + y));
         EXPECT_EQ(NotThePattern(printed), 0);
     }
 }
