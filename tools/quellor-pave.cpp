@@ -39,7 +39,8 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "Quellor's main window does, and writes the configuration-space image\n"
                      "(360 x 360, red feasible, blue infeasible, yellow undecided) in the format\n"
                      "its file name asks for: .bmp or .png (the window's pixels), .svg or .pdf\n"
-                     "(one rectangle per final box at its bounds, with a title and a legend).\n"
+                     "(a drawing for documents: one rectangle per final box at its bounds, axes\n"
+                     "with ticks and labels, a title and a legend).\n"
                      "\n"
                      "  --ceiling C     height of the ceiling (default 2.3)\n"
                      "  --precision E   width below which undecided boxes are not bisected\n"
@@ -51,6 +52,8 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "  --out FILE      the file to write, .bmp, .png, .svg or .pdf (default\n"
                      "                  paving.bmp); - writes a BMP to the standard output (never\n"
                      "                  to a terminal), as does a device or FIFO of another name\n"
+                     "  --units deg|rad the unit of the angles on the axes of .svg and .pdf\n"
+                     "                  drawings (default deg)\n"
                      "  --boxes FILE    also write the final boxes as CSV, in the order they are\n"
                      "                  classified: angle1_lo, angle1_hi, angle2_lo, angle2_hi\n"
                      "                  (radians, 17 significant digits), verdict (in, out,\n"
@@ -77,6 +80,7 @@ struct Options {
     long long maxBoxes = kDefaultMaxBoxes;
     std::string out = "paving.bmp";
     PavingFormat format = PavingFormat::Bmp;
+    AngleUnit unit = AngleUnit::Degrees;
     std::string boxes;  // empty: no list of boxes
     bool stats = false;
     bool help = false;
@@ -131,6 +135,11 @@ Options Parse(int argc, char** argv)
             o.out = value();
             if (o.out.empty())
                 throw UsageError{"--out needs a file name"};
+        } else if (arg == "--units") {
+            const std::string unit = value();
+            if (unit != "deg" && unit != "rad")
+                throw UsageError{"--units needs deg or rad, not '" + unit + "'"};
+            o.unit = unit == "deg" ? AngleUnit::Degrees : AngleUnit::Radians;
         } else if (arg == "--boxes") {
             o.boxes = value();
             if (o.boxes.empty())
@@ -299,7 +308,9 @@ int main(int argc, char** argv)
         if (!raster || !o.boxes.empty())
             boxes = PaveBoxes(o.mode, o.precision, &stats, &control);
         if (!raster) {
-            image = EncodeVectorPaving(o.format, boxes, PavingCaption{o.ceiling, o.precision});
+            image = EncodeVectorPaving(
+                o.format, boxes,
+                PavingCaption{o.ceiling, o.precision, o.unit, std::string("quellor-pave ") + QUELLOR_VERSION});
             ReleaseExportCaches();
         }
         std::string csv;
