@@ -183,8 +183,8 @@ std::optional<Raster> ReferencePanel()
     return PanelShot(window);
 }
 
-// A BMP file's pixels, decoded by ImageMagick.
-std::optional<Raster> ReadBmp(const std::string& path)
+// An image file's pixels (BMP, PNG), decoded by ImageMagick.
+std::optional<Raster> ReadImage(const std::string& path)
 {
     TempDir dir;
     const std::string ppm = dir.path + "/image.ppm";
@@ -306,7 +306,7 @@ std::optional<Raster> ClickSave(const std::string& window, const std::string& fi
     for (int i = 0; i < 100; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (fs::exists(file) && fs::file_size(file) > 0)
-            return ReadBmp(file);
+            return ReadImage(file);
     }
     return std::nullopt;
 }
@@ -384,6 +384,8 @@ TEST(DemoCommandLine, HelpVersionAndBadArguments)
         {{"--bogus"}, 2, "", "unknown option '--bogus'"},
         {{"--save"}, 2, "", "--save needs a file name"},
         {{"--save", ""}, 2, "", "--save needs a file name"},
+        {{"--save", "panel.jpg"}, 2, "", "--save needs a name ending in .bmp or .png, not 'panel.jpg'"},
+        {{"--save", "panel"}, 2, "", "--save needs a name ending in .bmp or .png, not 'panel'"},
         {{"--print", "extra"}, 2, "", "unknown option 'extra'"},
     };
     for (const Case& c : cases) {
@@ -407,23 +409,44 @@ TEST(DemoCommandLine, HelpVersionAndBadArguments)
 
 // ---- Saving ------------------------------------------------------------------------------
 
-// --save writes what the panel shows on screen, pixel for pixel, and
-// replaces a file that was there.
+// The format of an image file as ImageMagick names it ("BMP3", "PNG"), or
+// empty when it cannot read the file.
+std::string ImageFormat(const std::string& path)
+{
+    TempDir dir;
+    const std::string out = dir.path + "/format";
+    if (!Sh("identify-im6.q16 -format %m " + Quote(path) + " > " + Quote(out) + " 2>/dev/null"))
+        return "";
+    return ReadText(out);
+}
+
+// --save writes what the panel shows on screen, pixel for pixel, in the
+// format its name's extension asks for (any letter case), and replaces a
+// file that was there.
 TEST_F(Demo, SaveWritesThePanelAsItShows)
 {
     const std::optional<Raster> reference = ReferencePanel();
     ASSERT_TRUE(reference) << "the demo's panel never showed its first frame";
-    TempDir dir;
-    const std::string file = dir.path + "/demo.bmp";
-    std::ofstream(file) << "old contents";
-    const Result r = RunDemo({"--save", file});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"demo.bmp"});
-    const std::optional<Raster> saved = ReadBmp(file);
-    ASSERT_TRUE(saved) << "not a BMP file that ImageMagick reads";
-    EXPECT_EQ(Differences(*saved, *reference), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"demo.bmp", "BMP3"},
+        {"demo.png", "PNG"},
+        {"demo.PNG", "PNG"},
+    };
+    for (const auto& [name, format] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string file = dir.path + "/" + name;
+        std::ofstream(file) << "old contents";
+        const Result r = RunDemo({"--save", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{name});
+        EXPECT_EQ(ImageFormat(file), format);
+        const std::optional<Raster> saved = ReadImage(file);
+        ASSERT_TRUE(saved) << "not an image file that ImageMagick reads";
+        EXPECT_EQ(Differences(*saved, *reference), 0);
+    }
 }
 
 // The Save button writes the next free numbered file in the current folder,
@@ -464,7 +487,7 @@ TEST_F(Demo, SavedPictureIsThePanelWhereverItsWindowLies)
         const std::string file = dir.path + "/covered.bmp";
         const Result r = RunDemo({"--save", file});
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::optional<Raster> saved = ReadBmp(file);
+        const std::optional<Raster> saved = ReadImage(file);
         ASSERT_TRUE(saved);
         EXPECT_EQ(Differences(*saved, *reference), 0);
     }
@@ -476,7 +499,7 @@ TEST_F(Demo, SavedPictureIsThePanelWhereverItsWindowLies)
         const std::string file = dir.path + "/narrow.bmp";
         const Result r = RunDemo({"--save", file}, {"", {}, {{"DISPLAY", narrow.display}}});
         ASSERT_EQ(r.status, 0) << r.err;
-        const std::optional<Raster> saved = ReadBmp(file);
+        const std::optional<Raster> saved = ReadImage(file);
         ASSERT_TRUE(saved);
         EXPECT_EQ(Differences(*saved, *reference), 0);
     }
@@ -600,6 +623,7 @@ TEST_F(DemoPrinting, FailuresExitWithOneLineAndLeaveNothing)
     };
     const std::vector<Case> cases = {
         {"a folder that does not exist", {"--save", dir.path + "/missing/demo.bmp"}, {}, "Cannot create file"},
+        {"a folder that does not exist, PNG", {"--save", dir.path + "/missing/demo.png"}, {}, "Cannot create file"},
         {"no printer", {"--print"}, {}, "no default printer"},
         {"no print server", {"--print"}, {"", {}, {{"CUPS_SERVER", stoppedServer}}}, "Cannot reach the print server"},
         {"no display", {"--save", dir.path + "/demo.bmp"}, {"", {"DISPLAY"}, {}}, "needs an X display"},
