@@ -222,11 +222,12 @@ done
 [ "$(ls "$work/run" | wc -l)" -eq "$saved" ] || fail "a plain s saved: $(ls "$work/run")"
 
 # 8. Keys that arrive while the window is busy, queued before a box opens:
-# three F1 presses after Up (a fine paving takes a while) give one box.
+# three F1 presses right after Up (a fine paving takes a while) give one box.
 stop
-start Quellor "$quellor" --precision 0.005
+start Quellor "$quellor" --precision 0.002
 over_form
-xdotool key --delay 30 Up F1 F1 F1
+xdotool key Up
+xdotool key --delay 1 Up F1 F1 F1
 box_shown
 sleep 2
 [ "$(windows)" -eq 2 ] || fail "$(( $(windows) - 1 )) boxes after three F1 presses"
