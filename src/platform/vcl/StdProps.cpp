@@ -69,8 +69,7 @@ TFontStyles StyleValue(const PropValue& v)
     return styles;
 }
 
-const std::pair<const char*, TFormBorderStyle> kBorderStyles[] = {{"bsSingle", bsSingle},
-                                                                    {"bsSizeable", bsSizeable}};
+const std::pair<const char*, TFormBorderStyle> kBorderStyles[] = {{"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}};
 
 PropInfo BorderStyleProp()
 {
