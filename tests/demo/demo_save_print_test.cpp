@@ -155,8 +155,12 @@ Raster Crop(const Raster& r, int x0, int y0, int w, int h)
     return c;
 }
 
-// A 0xRRGGBB colour as a 5-6-5 screen holds it: the top bits of each channel.
-std::uint32_t Rgb565(std::uint32_t v) { return ((v >> 19 & 0x1F) << 11) | ((v >> 10 & 0x3F) << 5) | (v >> 3 & 0x1F); }
+// A 0xRRGGBB colour as a high-colour screen holds it: the top 5 bits of red
+// and blue and the top `greenBits` (5 or 6) of green, packed red first.
+std::uint32_t HighColour(std::uint32_t v, int greenBits)
+{
+    return ((v >> 19 & 0x1F) << (greenBits + 5)) | ((v >> 8 & 0xFF) >> (8 - greenBits) << 5) | (v >> 3 & 0x1F);
+}
 
 // The panel of the demo window, once its first frame shows and stays. On a
 // 16-bit screen the background is found by the colour the screen holds.
@@ -168,7 +172,8 @@ std::optional<Raster> PanelShot(const std::string& window, bool highColour = fal
         if (shot && shot->width >= kPanelX + kPanelW && shot->height >= kPanelY + kPanelH) {
             Raster panel = Crop(*shot, kPanelX, kPanelY, kPanelW, kPanelH);
             const std::uint32_t background = panel.At(kBackgroundX, kBackgroundY);
-            const bool shown = highColour ? Rgb565(background) == Rgb565(kBackground) : background == kBackground;
+            const bool shown =
+                highColour ? HighColour(background, 5) == HighColour(kBackground, 5) : background == kBackground;
             if (shown && last && last->rgb == panel.rgb)
                 return panel;
             last = std::move(panel);
@@ -525,68 +530,76 @@ TEST_F(Demo, SavedPictureIsThePanelWhereverItsWindowLies)
     }
 }
 
-// On a 16-bit screen the file is in the screen's format: a 16-bit BMP with
-// the 5-6-5 colour masks, each pixel the word that the screen holds where the
-// panel shows it.
-TEST_F(Demo, SaveOnASixteenBitScreenWritesTheScreensFormat)
+// On a high-colour screen the file is a 16-bit BMP with the 5-6-5 colour
+// masks (the screen reports 16 bits per pixel at depth 15 too), each pixel
+// the colour that the screen shows where the panel is, to the bits it keeps.
+TEST_F(Demo, SaveOnAHighColourScreenWritesSixteenBitPixels)
 {
-    PrivateXvfb sixteen("1280x1024x16");
-    ASSERT_FALSE(sixteen.display.empty()) << "the 16-bit X server did not start";
-    DisplayScope onSixteen(sixteen.display);
-    const std::optional<Raster> reference = ReferencePanel(true);
-    ASSERT_TRUE(reference) << "the demo's panel never showed its first frame";
-
-    TempDir dir;
-    const std::string file = dir.path + "/demo16.bmp";
-    const Result r = RunDemo({"--save", file});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string b = ReadText(file);
-    auto u16 = [&b](std::size_t at) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
-                                                                                  << 8);
+    struct Case {
+        const char* screen;
+        int greenBits;  // what the screen keeps of green; 5 of red and blue
     };
-    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    // Headers: 14 + 40 bytes, then the three masks; rows of 2 bytes a pixel,
-    // padded to 4 bytes, bottom-up.
-    constexpr std::size_t kOffBits = 66;
-    constexpr std::size_t kStride = (kPanelW * 2 + 3) / 4 * 4;
-    ASSERT_EQ(b.size(), kOffBits + kStride * kPanelH);
-    EXPECT_EQ(b.substr(0, 2), "BM");
-    EXPECT_EQ(u32(2), b.size());
-    EXPECT_EQ(u32(10), kOffBits);
-    EXPECT_EQ(u32(14), 40u);
-    EXPECT_EQ(u32(18), static_cast<std::uint32_t>(kPanelW));
-    EXPECT_EQ(u32(22), static_cast<std::uint32_t>(kPanelH));
-    EXPECT_EQ(u16(28), 16u);
-    EXPECT_EQ(u32(30), 3u);  // BI_BITFIELDS
-    EXPECT_EQ(u32(34), kStride * kPanelH);
-    EXPECT_EQ(u32(54), 0xF800u);
-    EXPECT_EQ(u32(58), 0x07E0u);
-    EXPECT_EQ(u32(62), 0x001Fu);
+    for (const Case& c : {Case{"1280x1024x16", 6}, Case{"1280x1024x15", 5}}) {
+        SCOPED_TRACE(c.screen);
+        PrivateXvfb server(c.screen);
+        ASSERT_FALSE(server.display.empty()) << "the X server did not start";
+        DisplayScope onServer(server.display);
+        const std::optional<Raster> reference = ReferencePanel(true);
+        ASSERT_TRUE(reference) << "the demo's panel never showed its first frame";
 
-    int wrong = 0;
-    for (int y = 0; y < kPanelH; ++y)
-        for (int x = 0; x < kPanelW; ++x) {
-            const std::uint32_t word = u16(kOffBits + static_cast<std::size_t>(kPanelH - 1 - y) * kStride + 2 * x);
-            const std::uint32_t want = Rgb565(reference->At(x, y));
-            if (word != want && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << word << ", not " << want;
-        }
-    EXPECT_EQ(wrong, 0);
+        TempDir dir;
+        const std::string file = dir.path + "/demo16.bmp";
+        const Result r = RunDemo({"--save", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string b = ReadText(file);
+        auto u16 = [&b](std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                                      << 8);
+        };
+        auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+        // Headers: 14 + 40 bytes, then the three masks; rows of 2 bytes a
+        // pixel, padded to 4 bytes, bottom-up.
+        constexpr std::size_t kOffBits = 66;
+        constexpr std::size_t kStride = (kPanelW * 2 + 3) / 4 * 4;
+        ASSERT_EQ(b.size(), kOffBits + kStride * kPanelH);
+        EXPECT_EQ(b.substr(0, 2), "BM");
+        EXPECT_EQ(u32(2), b.size());
+        EXPECT_EQ(u32(10), kOffBits);
+        EXPECT_EQ(u32(14), 40u);
+        EXPECT_EQ(u32(18), static_cast<std::uint32_t>(kPanelW));
+        EXPECT_EQ(u32(22), static_cast<std::uint32_t>(kPanelH));
+        EXPECT_EQ(u16(28), 16u);
+        EXPECT_EQ(u32(30), 3u);  // BI_BITFIELDS
+        EXPECT_EQ(u32(34), kStride * kPanelH);
+        EXPECT_EQ(u32(54), 0xF800u);
+        EXPECT_EQ(u32(58), 0x07E0u);
+        EXPECT_EQ(u32(62), 0x001Fu);
 
-    // Another reader takes it for the same picture.
-    const std::optional<Raster> other = ReadBmp(file);
-    ASSERT_TRUE(other) << "not a BMP file that ImageMagick reads";
-    Raster quantised = *other, shown = *reference;
-    for (Raster* image : {&quantised, &shown})
-        for (std::size_t i = 0; i + 2 < image->rgb.size(); i += 3) {
-            const std::uint32_t v =
-                Rgb565(image->At(static_cast<int>(i / 3 % image->width), static_cast<int>(i / 3 / image->width)));
-            image->rgb[i] = static_cast<unsigned char>(v >> 11);
-            image->rgb[i + 1] = static_cast<unsigned char>(v >> 5 & 0x3F);
-            image->rgb[i + 2] = static_cast<unsigned char>(v & 0x1F);
-        }
-    EXPECT_EQ(Differences(quantised, shown), 0);
+        // A stored 5-6-5 word cut to the screen's bits.
+        auto onScreen = [&c](std::uint32_t word) {
+            return (word >> 11) << (c.greenBits + 5) | (word >> 5 & 0x3F) >> (6 - c.greenBits) << 5 | (word & 0x1F);
+        };
+        int wrong = 0;
+        for (int y = 0; y < kPanelH; ++y)
+            for (int x = 0; x < kPanelW; ++x) {
+                const std::uint32_t word = u16(kOffBits + static_cast<std::size_t>(kPanelH - 1 - y) * kStride + 2 * x);
+                const std::uint32_t want = HighColour(reference->At(x, y), c.greenBits);
+                if (onScreen(word) != want && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << word << ", not " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+
+        // Another reader takes it for the same picture.
+        const std::optional<Raster> other = ReadBmp(file);
+        ASSERT_TRUE(other) << "not a BMP file that ImageMagick reads";
+        ASSERT_EQ(other->width, kPanelW);
+        ASSERT_EQ(other->height, kPanelH);
+        int differ = 0;
+        for (int y = 0; y < kPanelH; ++y)
+            for (int x = 0; x < kPanelW; ++x)
+                differ += HighColour(other->At(x, y), c.greenBits) != HighColour(reference->At(x, y), c.greenBits);
+        EXPECT_EQ(differ, 0);
+    }
 }
 
 // ---- Printing ----------------------------------------------------------------------------
