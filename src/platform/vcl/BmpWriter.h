@@ -1,5 +1,6 @@
-// Encoding a pixel surface as a Windows BMP file: a 40-byte info header,
-// no colour table, rows bottom-up, at 16, 24 or 32 bits per pixel.
+// Encoding a pixel surface as a Windows BMP file: a 40-byte info header
+// (followed by the colour masks of a 5-6-5 image), no colour table, rows
+// bottom-up, at 16, 24 or 32 bits per pixel.
 #pragma once
 
 #include <cstdint>
