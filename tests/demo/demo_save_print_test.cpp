@@ -155,15 +155,26 @@ Raster Crop(const Raster& r, int x0, int y0, int w, int h)
     return c;
 }
 
-// The panel of the demo window, once its first frame shows and stays.
-std::optional<Raster> PanelShot(const std::string& window)
+// A 0xRRGGBB colour as a high-colour screen holds it: the top 5 bits of red
+// and blue and the top `greenBits` (5 or 6) of green, packed red first.
+std::uint32_t HighColour(std::uint32_t v, int greenBits)
+{
+    return ((v >> 19 & 0x1F) << (greenBits + 5)) | ((v >> 8 & 0xFF) >> (8 - greenBits) << 5) | (v >> 3 & 0x1F);
+}
+
+// The panel of the demo window, once its first frame shows and stays. On a
+// 16-bit screen the background is found by the colour the screen holds.
+std::optional<Raster> PanelShot(const std::string& window, bool highColour = false)
 {
     std::optional<Raster> last;
     for (int i = 0; i < 100; ++i) {
         const std::optional<Raster> shot = Screenshot(window);
         if (shot && shot->width >= kPanelX + kPanelW && shot->height >= kPanelY + kPanelH) {
             Raster panel = Crop(*shot, kPanelX, kPanelY, kPanelW, kPanelH);
-            if (panel.At(kBackgroundX, kBackgroundY) == kBackground && last && last->rgb == panel.rgb)
+            const std::uint32_t background = panel.At(kBackgroundX, kBackgroundY);
+            const bool shown =
+                highColour ? HighColour(background, 5) == HighColour(kBackground, 5) : background == kBackground;
+            if (shown && last && last->rgb == panel.rgb)
                 return panel;
             last = std::move(panel);
         }
@@ -173,14 +184,14 @@ std::optional<Raster> PanelShot(const std::string& window)
 }
 
 // What the demo's panel shows, from the demo shown on its own.
-std::optional<Raster> ReferencePanel()
+std::optional<Raster> ReferencePanel(bool highColour = false)
 {
     TempDir dir;
     RunningDemo demo(dir.path);
     const std::string window = demo.Window();
     if (window.empty())
         return std::nullopt;
-    return PanelShot(window);
+    return PanelShot(window, highColour);
 }
 
 // An image file's pixels (BMP, PNG), decoded by ImageMagick.
@@ -295,6 +306,24 @@ public:
 
 private:
     pid_t pid_ = -1;
+};
+
+// DISPLAY names another server while the object lives, for the programs
+// that the tests start.
+class DisplayScope {
+public:
+    explicit DisplayScope(const std::string& display)
+    {
+        if (const char* old = std::getenv("DISPLAY"))
+            old_ = old;
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ~DisplayScope() { setenv("DISPLAY", old_.c_str(), 1); }
+    DisplayScope(const DisplayScope&) = delete;
+    DisplayScope& operator=(const DisplayScope&) = delete;
+
+private:
+    std::string old_;
 };
 
 // Clicks the Save button of a running demo and reads the file it writes.
@@ -521,6 +550,78 @@ TEST_F(Demo, SavedPictureIsThePanelWhereverItsWindowLies)
         saved = ClickSave(window, run.path + "/quellor-panel-2.bmp");
         ASSERT_TRUE(saved) << demo.Errors();
         EXPECT_EQ(Differences(*saved, *reference), 0);
+    }
+}
+
+// On a high-colour screen the file is a 16-bit BMP with the 5-6-5 colour
+// masks (the screen reports 16 bits per pixel at depth 15 too), each pixel
+// the colour that the screen shows where the panel is, to the bits it keeps.
+TEST_F(Demo, SaveOnAHighColourScreenWritesSixteenBitPixels)
+{
+    struct Case {
+        const char* screen;
+        int greenBits;  // what the screen keeps of green; 5 of red and blue
+    };
+    for (const Case& c : {Case{"1280x1024x16", 6}, Case{"1280x1024x15", 5}}) {
+        SCOPED_TRACE(c.screen);
+        PrivateXvfb server(c.screen);
+        ASSERT_FALSE(server.display.empty()) << "the X server did not start";
+        DisplayScope onServer(server.display);
+        const std::optional<Raster> reference = ReferencePanel(true);
+        ASSERT_TRUE(reference) << "the demo's panel never showed its first frame";
+
+        TempDir dir;
+        const std::string file = dir.path + "/demo16.bmp";
+        const Result r = RunDemo({"--save", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string b = ReadText(file);
+        auto u16 = [&b](std::size_t at) {
+            return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                                      << 8);
+        };
+        auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+        // Headers: 14 + 40 bytes, then the three masks; rows of 2 bytes a
+        // pixel, padded to 4 bytes, bottom-up.
+        constexpr std::size_t kOffBits = 66;
+        constexpr std::size_t kStride = (kPanelW * 2 + 3) / 4 * 4;
+        ASSERT_EQ(b.size(), kOffBits + kStride * kPanelH);
+        EXPECT_EQ(b.substr(0, 2), "BM");
+        EXPECT_EQ(u32(2), b.size());
+        EXPECT_EQ(u32(10), kOffBits);
+        EXPECT_EQ(u32(14), 40u);
+        EXPECT_EQ(u32(18), static_cast<std::uint32_t>(kPanelW));
+        EXPECT_EQ(u32(22), static_cast<std::uint32_t>(kPanelH));
+        EXPECT_EQ(u16(28), 16u);
+        EXPECT_EQ(u32(30), 3u);  // BI_BITFIELDS
+        EXPECT_EQ(u32(34), kStride * kPanelH);
+        EXPECT_EQ(u32(54), 0xF800u);
+        EXPECT_EQ(u32(58), 0x07E0u);
+        EXPECT_EQ(u32(62), 0x001Fu);
+
+        // A stored 5-6-5 word cut to the screen's bits.
+        auto onScreen = [&c](std::uint32_t word) {
+            return (word >> 11) << (c.greenBits + 5) | (word >> 5 & 0x3F) >> (6 - c.greenBits) << 5 | (word & 0x1F);
+        };
+        int wrong = 0;
+        for (int y = 0; y < kPanelH; ++y)
+            for (int x = 0; x < kPanelW; ++x) {
+                const std::uint32_t word = u16(kOffBits + static_cast<std::size_t>(kPanelH - 1 - y) * kStride + 2 * x);
+                const std::uint32_t want = HighColour(reference->At(x, y), c.greenBits);
+                if (onScreen(word) != want && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << word << ", not " << want;
+            }
+        EXPECT_EQ(wrong, 0);
+
+        // Another reader takes it for the same picture.
+        const std::optional<Raster> other = ReadBmp(file);
+        ASSERT_TRUE(other) << "not a BMP file that ImageMagick reads";
+        ASSERT_EQ(other->width, kPanelW);
+        ASSERT_EQ(other->height, kPanelH);
+        int differ = 0;
+        for (int y = 0; y < kPanelH; ++y)
+            for (int x = 0; x < kPanelW; ++x)
+                differ += HighColour(other->At(x, y), c.greenBits) != HighColour(reference->At(x, y), c.greenBits);
+        EXPECT_EQ(differ, 0);
     }
 }
 

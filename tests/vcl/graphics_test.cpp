@@ -577,6 +577,68 @@ TEST(BmpWrite, ThirtyTwoBitRowsHaveAZeroFourthByte)
     EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 54, b.begin() + 66), bottom);
 }
 
+// High-colour bitmaps are written as 16-bit pixels that keep the top bits of
+// each channel, as a 15- or 16-bit screen shows them. The odd pixel's low bits
+// would round the other way: red 0x46 and blue 0x1E round up in 5 bits, green
+// 0x47 in 6 bits.
+TEST(BmpWrite, HighColourFormatsWriteSixteenBitPixels)
+{
+    constexpr TColor kOdd = 0x1E4746;  // red 0x46, green 0x47, blue 0x1E
+    struct Case {
+        TPixelFormat format;
+        std::uint32_t compression;
+        std::uint32_t offBits;
+        std::vector<std::uint32_t> masks;
+        // Stored words: the bottom row (white, black, odd), then the top
+        // row (red, lime, blue).
+        std::vector<std::uint32_t> bottom, top;
+        TColor oddReadBack;  // the odd pixel as the reader widens it
+    };
+    const Case cases[] = {
+        {pf16bit, 3, 66, {0xF800, 0x07E0, 0x001F}, {0xFFFF, 0x0000, 0x4223}, {0xF800, 0x07E0, 0x001F}, 0x184542},
+        {pf15bit, 0, 54, {}, {0x7FFF, 0x0000, 0x2103}, {0x7C00, 0x03E0, 0x001F}, 0x184242},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format == pf16bit ? "pf16bit" : "pf15bit");
+        TBitmap bmp;
+        Fill3x2(bmp);
+        bmp.Canvas()->SetPixel(2, 1, kOdd);
+        bmp.PixelFormat = c.format;
+        const std::vector<std::uint8_t> b = bmp.SaveToBytes();
+        const std::size_t rowBytes = 8;  // 3 pixels x 2 bytes = 6, padded to 8
+        ASSERT_EQ(b.size(), c.offBits + 2 * rowBytes);
+        EXPECT_EQ(U32(b, 2), b.size());
+        EXPECT_EQ(U32(b, 10), c.offBits);
+        EXPECT_EQ(U32(b, 14), 40u);
+        EXPECT_EQ(U32(b, 18), 3u);
+        EXPECT_EQ(U32(b, 22), 2u);
+        EXPECT_EQ(U16(b, 26), 1u);
+        EXPECT_EQ(U16(b, 28), 16u);
+        EXPECT_EQ(U32(b, 30), c.compression);
+        EXPECT_EQ(U32(b, 34), 2 * rowBytes);
+        EXPECT_EQ(U32(b, 46), 0u);
+        for (std::size_t i = 0; i < c.masks.size(); ++i)
+            EXPECT_EQ(U32(b, 54 + 4 * i), c.masks[i]) << "mask " << i;
+        for (std::size_t x = 0; x < 3; ++x) {
+            EXPECT_EQ(U16(b, c.offBits + 2 * x), c.bottom[x]) << "bottom row, pixel " << x;
+            EXPECT_EQ(U16(b, c.offBits + rowBytes + 2 * x), c.top[x]) << "top row, pixel " << x;
+        }
+        EXPECT_EQ(U16(b, c.offBits + 6), 0u);  // row padding
+        EXPECT_EQ(U16(b, c.offBits + rowBytes + 6), 0u);
+
+        TBitmap back;
+        back.LoadFromBytes(b.data(), b.size());
+        EXPECT_EQ(back.PixelFormat, c.format);
+        TCanvas& r = *back.Canvas();
+        EXPECT_EQ(r.Pixels(0, 0), clRed);
+        EXPECT_EQ(r.Pixels(1, 0), clLime);
+        EXPECT_EQ(r.Pixels(2, 0), clBlue);
+        EXPECT_EQ(r.Pixels(0, 1), clWhite);
+        EXPECT_EQ(r.Pixels(1, 1), clBlack);
+        EXPECT_EQ(r.Pixels(2, 1), c.oddReadBack);
+    }
+}
+
 TEST(BmpWrite, OtherFormatsWriteTwentyFourBitsAndEmptyBitmapsAValidHeader)
 {
     TBitmap bmp;
@@ -602,11 +664,30 @@ TEST(BmpWrite, RowPaddingForEveryWidthModuloFour)
     }
 }
 
+namespace {
+// An 8-bit channel as a screen with 5 or 6 bits for it shows it: the top
+// bits kept, then widened back to 8 bits by repeating their high bits below.
+std::uint32_t OnScreen(std::uint32_t channel, int bits)
+{
+    const std::uint32_t top = channel >> (8 - bits);
+    return (top << (8 - bits)) | (top >> (2 * bits - 8));
+}
+
+// A 0x00RRGGBB pixel after writing in `pf` and reading back.
+std::uint32_t ThroughFormat(std::uint32_t v, TPixelFormat pf)
+{
+    if (pf != pf15bit && pf != pf16bit)
+        return v;
+    const int greenBits = pf == pf16bit ? 6 : 5;
+    return OnScreen(v >> 16 & 0xFF, 5) << 16 | OnScreen(v >> 8 & 0xFF, greenBits) << 8 | OnScreen(v & 0xFF, 5);
+}
+}  // namespace
+
 TEST(BmpWrite, FileRoundTripThroughTheReader)
 {
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    for (TPixelFormat pf : {pf24bit, pf32bit}) {
+    for (TPixelFormat pf : {pf15bit, pf16bit, pf24bit, pf32bit}) {
         TBitmap bmp;
         bmp.SetSize(37, 11);
         for (int y = 0; y < 11; ++y)
@@ -620,8 +701,13 @@ TEST(BmpWrite, FileRoundTripThroughTheReader)
         back.LoadFromFile(file);
         EXPECT_EQ(back.Width(), 37);
         EXPECT_EQ(back.Height(), 11);
-        EXPECT_EQ(back.Surface().pixels, bmp.Surface().pixels);
+        std::vector<std::uint32_t> expected = bmp.Surface().pixels;
+        for (std::uint32_t& v : expected)
+            v = ThroughFormat(v, pf);
+        EXPECT_EQ(back.Surface().pixels, expected) << pf;
         EXPECT_EQ(back.PixelFormat, pf);
+        // What was read back is written again unchanged.
+        EXPECT_EQ(back.SaveToBytes(), bmp.SaveToBytes()) << pf;
     }
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bmp"});  // no temporary left
 }

@@ -621,6 +621,24 @@ TPixelFormat FormatOfBmp(const BmpImageInfo& info)
     }
 }
 
+// How a bitmap of `format` is written: high-colour formats as 16-bit
+// pixels, 5-5-5 as the plain 16-bit layout (which is 5-5-5 by definition,
+// so the file reads back as pf15bit) and 5-6-5 with its colour masks;
+// 32 bits for pf32bit; 24 bits for every other format.
+BmpPixelLayout LayoutOf(TPixelFormat format)
+{
+    switch (format) {
+    case pf15bit:
+        return BmpPixelLayout::Rgb555;
+    case pf16bit:
+        return BmpPixelLayout::Rgb565;
+    case pf32bit:
+        return BmpPixelLayout::Rgb8888;
+    default:
+        return BmpPixelLayout::Rgb888;
+    }
+}
+
 std::string CreateErrorText(const AnsiString& fileName, int err)
 {
     return "Cannot create file \"" + fileName + "\". " + std::strerror(err);
@@ -635,9 +653,8 @@ std::string OpenErrorText(const AnsiString& fileName, const std::string& reason)
 
 std::vector<std::uint8_t> TBitmap::SaveToBytes() const
 {
-    const int bits = PixelFormat == pf32bit ? 32 : 24;
     std::vector<std::uint8_t> out;
-    if (!EncodeBmp(surface_, bits, out))
+    if (!EncodeBmp(surface_, LayoutOf(PixelFormat), out))
         throw EFCreateError("Bitmap of " + std::to_string(surface_.width) + " x " + std::to_string(surface_.height) +
                             " pixels is too large for a BMP file");
     return out;

@@ -224,7 +224,8 @@ public:
     void SetHeight(int height) { SetSize(surface_.width, height); }
     bool Empty() const { return surface_.width == 0 || surface_.height == 0; }
 
-    // Bit depth used when the bitmap is written (24 or 32; others write 24).
+    // Pixel format the bitmap is written in: pf15bit and pf16bit as 16-bit
+    // pixels (5-5-5 and 5-6-5), pf32bit as 32 bits, every other as 24 bits.
     TPixelFormat PixelFormat = pf24bit;
 
     TCanvas* Canvas();
