@@ -259,7 +259,15 @@ std::string Number(double v)
     return s;
 }
 
-std::string Pair(double a, double b) { return "[" + Number(a) + ", " + Number(b) + "]"; }
+std::string Pair(double a, double b)
+{
+    std::string text = "[";
+    text += Number(a);
+    text += ", ";
+    text += Number(b);
+    text += "]";
+    return text;
+}
 
 std::string Quoted(const std::string& s)
 {
