@@ -261,6 +261,16 @@ TEST_F(SceneTest, ALinkAcrossAnObstacleIsProvedToMeetIt)
     Use(s);
     box slanted = MakeBox(0.70, 0.71, -0.01, 0.01);
     EXPECT_EQ(RobotTest(slanted), tribool(true));
+    // Obstacles are closed: the arm lying flat (sin 0 and cos 0 are exact)
+    // through a triangle's lowest corner touches it, and touching is meeting.
+    s.secondLink = 1.5;
+    s.obstacles[0] = Obstacle{Obstacle::Kind::Polygon, "", {}, {}, {}, 0.0, {{1.0, 0.0}, {1.5, 1.0}, {0.5, 1.0}}};
+    Use(s);
+    box flat = MakeBox(0.0, 0.0, 0.0, 0.0);
+    EXPECT_EQ(RobotTest(flat), tribool(false));
+    s.obstacles[0] = Obstacle{Obstacle::Kind::Disc, "", {}, {}, {2.5, 0.5}, 0.5, {}};
+    Use(s);
+    EXPECT_EQ(RobotTest(flat), tribool(false));
 }
 
 TEST_F(SceneTest, TheBuiltInSceneFromItsFilePaintsWhatNoScenePaints)
