@@ -16,6 +16,16 @@ namespace armscene {
 
 namespace {
 
+// A message stays on one line whatever the file holds: keys and texts
+// quoted from it may contain line breaks and other control characters.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return text;
+}
+
 // Raises the one-line error for a place in the text.
 class Checker {
 public:
@@ -24,9 +34,9 @@ public:
     [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const
     {
         if (where.begin.line > 0)
-            throw SceneError(source_ + ":" + std::to_string(where.begin.line) + ":" +
-                             std::to_string(where.begin.column) + ": " + what);
-        throw SceneError(source_ + ": " + what);
+            throw SceneError(OneLine(source_ + ":" + std::to_string(where.begin.line) + ":" +
+                                     std::to_string(where.begin.column) + ": " + what));
+        throw SceneError(OneLine(source_ + ": " + what));
     }
 
     // Refuses any key of `table` outside `allowed`; `context` says where.
@@ -235,7 +245,7 @@ ArmScene ReadSceneFile(const std::string& path)
     std::vector<std::uint8_t> bytes;
     const FileReadResult read = ReadRegularFile(path, kMaxSceneFileBytes, bytes);
     if (!read)
-        throw SceneError(path + ": " + read.Reason());
+        throw SceneError(OneLine(path + ": " + read.Reason()));
     return ParseScene(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
 }
 

@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadScene{"name = \"x\"\n[arm\nlinks = [1, 2]\n", "bad.toml:2:5: Error while parsing table header: expected ']', saw '\\n'"},
         BadScene{"colour = 3\n", "bad.toml:1:1: unknown key 'colour'"},
+        BadScene{"\"two\\nlines\" = 3\n", "bad.toml:1:1: unknown key 'two lines'"},
         BadScene{"[arm]\nlinks = [2, 1.5]\nwidth = 1\n", "bad.toml:3:1: unknown key 'width' in [arm]"},
         BadScene{"[arm]\nlinks = \"long\"\n", "bad.toml:2:9: links must be an array of two numbers"},
         BadScene{"[arm]\nlinks = [2, 1.5, 1]\n", "bad.toml:2:9: links must be an array of two numbers"},
