@@ -5,6 +5,7 @@
 
 #include "Files.h"
 #include "Printers.h"
+#include "win/window.h"
 
 #include <GL/gl.h>
 
@@ -76,6 +77,7 @@ MethodTable TDemoForm::Methods()
         {"PanelMouseMove", Method<TMouseMoveEvent>("PanelMouseMove", &TDemoForm::PanelMouseMove)},
         {"SaveButtonClick", Method<TNotifyEvent>("SaveButtonClick", &TDemoForm::SaveButtonClick)},
         {"PrintButtonClick", Method<TNotifyEvent>("PrintButtonClick", &TDemoForm::PrintButtonClick)},
+        {"FormKeyDown", Method<TKeyEvent>("FormKeyDown", &TDemoForm::FormKeyDown)},
     };
 }
 
@@ -200,4 +202,13 @@ void TDemoForm::PrintButtonClick(TObject*)
     Panel->PrintOpenGLPanel();
     if (Printer()->LastJobId() != lastJob)
         StatusLabel->SetCaption("Sent to the printer as job " + std::to_string(Printer()->LastJobId()));
+}
+
+void TDemoForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift)
+{
+    const bool ctrl = Shift.count(ssCtrl) != 0;
+    if (Key == win::VK_ESCAPE || (ctrl && (Key == 'Q' || Key == 'W'))) {
+        Key = 0;
+        Close();
+    }
 }

@@ -25,6 +25,8 @@ public:
     void PanelMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void SaveButtonClick(TObject* Sender);
     void PrintButtonClick(TObject* Sender);
+    // Escape, Ctrl+Q and Ctrl+W close the window, wherever in it the keys go.
+    void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
 
     // Frames the panel has painted so far.
     int Frames() const { return frames_; }

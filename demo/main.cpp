@@ -5,15 +5,27 @@
 // waiting for the user, and exits: 0 when done, 1 with one line on the
 // standard error when it failed, 2 for bad arguments.
 #include "DemoForm.h"
+#include "Files.h"
 #include "WindowBackend.h"
 #include "CommandLine.h"
 
+#include <cairo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,8 +41,9 @@ const char kHelp[] = "Usage: quellor-panel-demo [OPTION]...\n"
                      "shows to quellor-panel-N.bmp in the current folder (the first N not yet\n"
                      "taken); the Print button prints it on the default printer.\n"
                      "\n"
-                     "  --save FILE   show the panel, save what it shows to FILE as a BMP file,\n"
-                     "                and exit\n"
+                     "  --save FILE   show the panel, save what it shows to FILE, and exit; the\n"
+                     "                name ends in .bmp or .png and says the format (a device\n"
+                     "                or FIFO of another name gets a BMP file)\n"
                      "  --print       show the panel, print what it shows on the default\n"
                      "                printer, and exit (with --save, after saving)\n"
                      "  --help        show this text\n"
@@ -39,12 +52,38 @@ const char kHelp[] = "Usage: quellor-panel-demo [OPTION]...\n"
                      "Needs an X display. Exit status: 0 done, 1 failed (the reason on the\n"
                      "standard error), 2 bad arguments.\n";
 
+enum class SaveFormat { Bmp, Png };
+
 struct Options {
     std::optional<std::string> save;
+    SaveFormat saveFormat = SaveFormat::Bmp;
     bool print = false;
     bool help = false;
     bool version = false;
 };
+
+// The format a file name asks for by its extension, in any letter case.
+std::optional<SaveFormat> FormatOfName(const std::string& name)
+{
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t slash = name.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::nullopt;
+    std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == "bmp")
+        return SaveFormat::Bmp;
+    if (ext == "png")
+        return SaveFormat::Png;
+    return std::nullopt;
+}
+
+// A device, FIFO or socket that exists: written directly, as BMP.
+bool IsStream(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
 
 Options Parse(int argc, char** argv)
 {
@@ -61,6 +100,10 @@ Options Parse(int argc, char** argv)
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
                 throw UsageError{"--save needs a file name"};
             o.save = argv[++i];
+            if (const std::optional<SaveFormat> format = FormatOfName(*o.save))
+                o.saveFormat = *format;
+            else if (!IsStream(*o.save))
+                throw UsageError{"--save needs a name ending in .bmp or .png, not '" + *o.save + "'"};
         } else {
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
         }
@@ -81,6 +124,86 @@ int Fail(const std::string& message)
 {
     std::fprintf(stderr, "quellor-panel-demo: %s\n", OneLine(message).c_str());
     return kExitFailure;
+}
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The pixels as a PNG file, through cairo; raises std::runtime_error when
+// cairo cannot.
+std::vector<std::uint8_t> EncodePng(const PixelSurface& pixels)
+{
+    // cairo's RGB24 pixels are 32-bit words 0x00RRGGBB, as the surface's.
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels.width, pixels.height));
+    std::vector<std::uint8_t> bytes;
+    cairo_status_t status = cairo_surface_status(surface.get());
+    if (status == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(surface.get());
+        unsigned char* data = cairo_image_surface_get_data(surface.get());
+        const int stride = cairo_image_surface_get_stride(surface.get());
+        for (int y = 0; y < pixels.height; ++y)
+            std::memcpy(data + static_cast<std::size_t>(y) * stride, pixels.Row(y),
+                        static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
+        cairo_surface_mark_dirty(surface.get());
+        status = cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes);
+    }
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error(std::string("PNG image: ") + cairo_status_to_string(status));
+    return bytes;
+}
+
+// A new, empty file in the system's temporary folder, removed when it goes.
+class ScratchFile {
+public:
+    ScratchFile()
+    {
+        const char* dir = std::getenv("TMPDIR");
+        std::string name = std::string(dir && *dir ? dir : "/tmp") + "/quellor-panel-XXXXXX.bmp";
+        const int fd = ::mkstemps(name.data(), 4);
+        if (fd < 0)
+            throw std::runtime_error("Cannot create a temporary file: " + std::string(std::strerror(errno)));
+        ::close(fd);
+        name_ = std::move(name);
+    }
+    ~ScratchFile() { ::unlink(name_.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+// Saves what the panel shows in the format asked for. The panel writes BMP
+// files; for a PNG its picture is read back from one and encoded by cairo,
+// then written as the panel writes its files (a failed write leaves the file
+// that was there).
+void Save(TOpenGLPanel& panel, const std::string& name, SaveFormat format)
+{
+    if (format == SaveFormat::Bmp) {
+        panel.SaveOpenGLPanelToFile(name);
+        return;
+    }
+    ScratchFile scratch;
+    panel.SaveOpenGLPanelToFile(scratch.Name());
+    TBitmap picture;
+    picture.LoadFromFile(scratch.Name());
+    const std::vector<std::uint8_t> png = EncodePng(picture.Surface());
+    if (const int err = WriteFileReplacing(name, png.data(), png.size()))
+        throw EFCreateError("Cannot create file \"" + name + "\". " + std::strerror(err));
 }
 
 // Shows the window, waits for the panel's first frame, then saves and/or
@@ -116,7 +239,7 @@ int RunScripted(const Options& o)
         std::this_thread::sleep_for(kPumpPause);
     }
     if (!firstMessage && o.save)
-        DemoForm->Panel->SaveOpenGLPanelToFile(*o.save);
+        Save(*DemoForm->Panel, *o.save, o.saveFormat);
     if (!firstMessage && o.print)
         DemoForm->Panel->PrintOpenGLPanel();
     if (firstMessage)

@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +39,8 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "Quellor's main window does, and writes the configuration-space image\n"
                      "(360 x 360, red feasible, blue infeasible, yellow undecided) in the format\n"
                      "its file name asks for: .bmp or .png (the window's pixels), .svg or .pdf\n"
-                     "(one rectangle per final box at its bounds, with a title and a legend).\n"
+                     "(a drawing for documents: one rectangle per final box at its bounds, axes\n"
+                     "with ticks and labels, a title and a legend).\n"
                      "\n"
                      "  --ceiling C     height of the ceiling (default 2.3)\n"
                      "  --precision E   width below which undecided boxes are not bisected\n"
@@ -47,8 +50,10 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "                  classify more than N boxes (default 10000000, which\n"
                      "                  keeps memory under about 1 GB)\n"
                      "  --out FILE      the file to write, .bmp, .png, .svg or .pdf (default\n"
-                     "                  paving.bmp); - writes a BMP to the standard output, as\n"
-                     "                  does a device or FIFO of another name\n"
+                     "                  paving.bmp); - writes a BMP to the standard output (never\n"
+                     "                  to a terminal), as does a device or FIFO of another name\n"
+                     "  --units deg|rad the unit of the angles on the axes of .svg and .pdf\n"
+                     "                  drawings (default deg)\n"
                      "  --boxes FILE    also write the final boxes as CSV, in the order they are\n"
                      "                  classified: angle1_lo, angle1_hi, angle2_lo, angle2_hi\n"
                      "                  (radians, 17 significant digits), verdict (in, out,\n"
@@ -58,8 +63,11 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "  --help          show this text\n"
                      "  --version       show the version\n"
                      "\n"
-                     "Exit status: 0 done, 1 a file could not be written or the paving went\n"
-                     "past its budget of boxes (an existing file is then left as it was),\n"
+                     "Every file is written whole beside its target and put in place only when\n"
+                     "all outputs were written.\n"
+                     "\n"
+                     "Exit status: 0 done, 1 an output could not be written or the paving went\n"
+                     "past its budget of boxes (every existing file is then left as it was),\n"
                      "2 bad arguments.\n";
 
 // A progress line is shown once a paving has run this long.
@@ -72,6 +80,7 @@ struct Options {
     long long maxBoxes = kDefaultMaxBoxes;
     std::string out = "paving.bmp";
     PavingFormat format = PavingFormat::Bmp;
+    AngleUnit unit = AngleUnit::Degrees;
     std::string boxes;  // empty: no list of boxes
     bool stats = false;
     bool help = false;
@@ -84,6 +93,24 @@ bool IsStream(const std::string& name)
 {
     struct stat st {};
     return ::stat(name.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// A budget of boxes: decimal digits only (no sign, blank or base prefix),
+// at least 1, at most the largest long long.
+long long ParseMaxBoxes(const std::string& option, const char* text)
+{
+    const std::string digits = text;
+    const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (!allDigits)
+        throw UsageError{option + " needs a whole number of at least 1, not '" + digits + "'"};
+    long long n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (error == std::errc::result_out_of_range)
+        throw UsageError{option + ": '" + digits + "' is past the largest budget, " +
+                         std::to_string(std::numeric_limits<long long>::max())};
+    if (error != std::errc{} || end != digits.data() + digits.size() || n < 1)
+        throw UsageError{option + " needs a whole number of at least 1, not '" + digits + "'"};
+    return n;
 }
 
 Options Parse(int argc, char** argv)
@@ -103,17 +130,16 @@ Options Parse(int argc, char** argv)
         } else if (arg == "--stats") {
             o.stats = true;
         } else if (arg == "--max-boxes") {
-            const char* text = value();
-            errno = 0;
-            char* end = nullptr;
-            const long long n = std::strtoll(text, &end, 10);
-            if (*text == '\0' || *end != '\0' || errno == ERANGE || n < 1)
-                throw UsageError{"--max-boxes needs a whole number of at least 1, not '" + std::string(text) + "'"};
-            o.maxBoxes = n;
+            o.maxBoxes = ParseMaxBoxes(arg, value());
         } else if (arg == "--out") {
             o.out = value();
             if (o.out.empty())
                 throw UsageError{"--out needs a file name"};
+        } else if (arg == "--units") {
+            const std::string unit = value();
+            if (unit != "deg" && unit != "rad")
+                throw UsageError{"--units needs deg or rad, not '" + unit + "'"};
+            o.unit = unit == "deg" ? AngleUnit::Degrees : AngleUnit::Radians;
         } else if (arg == "--boxes") {
             o.boxes = value();
             if (o.boxes.empty())
@@ -122,6 +148,10 @@ Options Parse(int argc, char** argv)
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
         }
     }
+    // An image is no text for a terminal: as compressors do, refuse rather
+    // than fill the screen with binary.
+    if (o.out == "-" && ::isatty(STDOUT_FILENO) == 1)
+        throw UsageError{"--out - would write an image to a terminal; redirect the standard output or name a file"};
     if (o.out != "-") {
         const std::optional<PavingFormat> format = PavingFormatOfName(o.out);
         if (format)
@@ -161,16 +191,65 @@ struct WriteFailure {
     std::string message;
 };
 
-// Writes `bytes` to `name` (- the standard output), replacing a regular
-// file only when the whole file could be written.
-void WriteOutput(const std::string& name, const std::uint8_t* bytes, std::size_t size, const char* what)
+std::string Destination(const std::string& name)
 {
-    const int err = name == "-" ? WriteStandardOutput(bytes, size) : WriteFileReplacing(name, bytes, size);
-    if (err)
-        throw WriteFailure{std::string("cannot write the ") + what + " to " +
-                           (name == "-" ? std::string("the standard output") : "'" + name + "'") + ": " +
-                           std::strerror(err)};
+    return name == "-" ? std::string("the standard output") : "'" + name + "'";
 }
+
+// What the run writes, put in place all or nothing: every file is written
+// whole beside its target first; the standard output, devices and FIFOs are
+// written next; only then are the files renamed over their targets. A
+// failure on the way leaves every existing file as it was.
+class Outputs {
+public:
+    // `bytes` must stay valid until Commit.
+    void Add(const std::string& name, const std::string& bytes, const char* what)
+    {
+        Add(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), what);
+    }
+    void Add(const std::string& name, const std::uint8_t* bytes, std::size_t size, const char* what)
+    {
+        if (name == "-") {
+            standardOutput_ = Pending{name, bytes, size, what};
+            return;
+        }
+        if (const int err = files_.Add(name, bytes, size))
+            throw Failure(name, what, err);
+        whats_.emplace_back(name, what);
+    }
+    void Commit()
+    {
+        if (standardOutput_) {
+            const Pending& p = *standardOutput_;
+            if (const int err = WriteStandardOutput(p.bytes, p.size))
+                throw Failure(p.name, p.what, err);
+        }
+        if (const FileSetWriter::Failure failure = files_.Commit()) {
+            const char* what = "output";
+            for (const auto& [name, w] : whats_)
+                if (name == failure.path)
+                    what = w;
+            throw Failure(failure.path, what, failure.error);
+        }
+    }
+
+private:
+    struct Pending {
+        std::string name;
+        const std::uint8_t* bytes;
+        std::size_t size;
+        const char* what;
+    };
+    static WriteFailure Failure(const std::string& name, const char* what, int err)
+    {
+        return WriteFailure{std::string("cannot write the ") + what + " to " + Destination(name) + ": " +
+                            std::strerror(err)};
+    }
+
+    FileSetWriter files_;
+    std::vector<std::pair<std::string, const char*>> whats_;
+    std::optional<Pending> standardOutput_;
+};
 
 // Shows on a terminal's standard error that a long paving is alive: after
 // the first second, one line rewritten in place.
@@ -229,21 +308,32 @@ int main(int argc, char** argv)
         if (!raster || !o.boxes.empty())
             boxes = PaveBoxes(o.mode, o.precision, &stats, &control);
         if (!raster) {
-            image = EncodeVectorPaving(o.format, boxes, PavingCaption{o.ceiling, o.precision});
+            image = EncodeVectorPaving(
+                o.format, boxes,
+                PavingCaption{o.ceiling, o.precision, o.unit, std::string("quellor-pave ") + QUELLOR_VERSION});
             ReleaseExportCaches();
         }
         std::string csv;
         if (!o.boxes.empty())
             csv = PavedBoxesCsv(boxes);
 
-        WriteOutput(o.out, image.data(), image.size(), "image");
-        if (!o.boxes.empty())
-            WriteOutput(o.boxes, reinterpret_cast<const std::uint8_t*>(csv.data()), csv.size(), "boxes");
+        std::string statistics;
         if (o.stats) {
-            std::printf("red boxes: %lld\nblue boxes: %lld\nyellow boxes: %lld\nbisections: %lld\n", stats.red,
-                        stats.blue, stats.yellow, stats.bisections);
-            std::printf("red area: %.6f\nyellow area: %.6f\n", stats.redArea, stats.yellowArea);
+            char text[512];
+            std::snprintf(text, sizeof text,
+                          "red boxes: %lld\nblue boxes: %lld\nyellow boxes: %lld\nbisections: %lld\n"
+                          "red area: %.6f\nyellow area: %.6f\n",
+                          stats.red, stats.blue, stats.yellow, stats.bisections, stats.redArea, stats.yellowArea);
+            statistics = text;
         }
+
+        Outputs outputs;
+        outputs.Add(o.out, image.data(), image.size(), "image");
+        if (!o.boxes.empty())
+            outputs.Add(o.boxes, csv, "boxes");
+        if (o.stats)
+            outputs.Add("-", statistics, "statistics");
+        outputs.Commit();
     } catch (const PavingTooFine& e) {
         std::fprintf(stderr, "quellor-pave: %s (--max-boxes %lld); nothing was written\n", e.what(), e.MaxBoxes());
         return kExitFailure;

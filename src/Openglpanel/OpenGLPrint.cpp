@@ -1,7 +1,8 @@
-// Printing and saving what the panel shows. Both paint a fresh frame and copy
-// the panel's on-screen pixels into a temporary bitmap; printing places it on
-// the current printer's page through StretchDIBits, saving writes it as a BMP
-// file. The panel's window must be wholly on screen.
+// Printing and saving what the panel shows. Both render a fresh frame through
+// the panel's paint handler into an offscreen frame and read it into a
+// temporary bitmap, so the image is what the panel draws however its window
+// lies on the screen; printing places it on the current printer's page
+// through StretchDIBits, saving writes it as a BMP file.
 #include "Openglpanel.h"
 
 #include "BitmapDib.h"
@@ -11,7 +12,6 @@
 #include "win/dib.h"
 #include "win/error.h"
 #include "win/gdi.h"
-#include "win/window.h"
 
 #include <memory>
 #include <string>
@@ -107,16 +107,14 @@ std::unique_ptr<TBitmap> TOpenGLPanel::CapturePanelImage()
     bitmap->SetWidth(Width());
     bitmap->PixelFormat = DisplayPixelFormat();
 
-    BringToFront();
-    Paint();
-
-    // The window's on-screen pixels after the swap, as a copy from the
-    // panel's own (window) canvas gives them.
-    const int w = bitmap->Width(), h = bitmap->Height();
-    if (w > 0 && h > 0 &&
-        !win::ReadWindowPixels(win::HWND(Handle()), 0, 0, w, h, bitmap->ScanLine(0), static_cast<std::size_t>(w) * 4))
-        throw Exception("The panel's image cannot be read from the screen (error " + LastErrorCode() +
-                        "): the panel must be shown wholly on screen");
+    // A fresh frame through the panel's own paint handler, read from
+    // OpenGL before anything is shown: the screen's pixels would hold other
+    // windows wherever they cover the panel, and nothing where it lies off
+    // the screen.
+    if (bitmap->Empty())
+        return bitmap;
+    if (!PaintFrame(bitmap.get()))
+        throw Exception("The panel's image cannot be rendered for saving or printing (error " + LastErrorCode() + ")");
     return bitmap;
 }
 

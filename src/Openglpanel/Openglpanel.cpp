@@ -8,6 +8,7 @@
 
 #include "win/error.h"
 #include "win/fpu.h"
+#include "win/gl_frame.h"
 #include "win/window.h"
 
 #include <GL/gl.h>
@@ -342,29 +343,54 @@ void TOpenGLPanel::DestroyGLContext()
 
 // ---- Painting and resizing ------------------------------------------------------
 
-void TOpenGLPanel::Paint()
+void TOpenGLPanel::Paint() { PaintFrame(nullptr); }
+
+bool TOpenGLPanel::PaintFrame(TBitmap* capture)
 {
     // The base panel's bevel and caption are not drawn: the window shows
     // only what OpenGL renders.
-    if (!OnPaint)
-        return;
+    if (!OnPaint && !capture)
+        return false;
 
     win::HPALETTE previous;
     if (GLPalette) {
         previous = win::SelectPalette(DeviceContext, GLPalette, win::FALSE);
         if (win::RealizePalette(DeviceContext) == win::GDI_ERROR) {
             ReportLastError("RealizePalette:");
-            return;
+            return false;
         }
     }
     if (!win::wglMakeCurrent(DeviceContext, RenderingContext)) {
         ReportLastError("wglMakeCurrent:");
-        return;
+        return false;
     }
     EventEnd end{DeviceContext, previous};
-    OnPaint(this);
-    if (GLSwapBuffers == Auto && GLDoubleBuffer)
-        win::SwapBuffers(DeviceContext);
+    if (!capture) {
+        OnPaint(this);
+        if (GLSwapBuffers == Auto && GLDoubleBuffer)
+            win::SwapBuffers(DeviceContext);
+        return true;
+    }
+
+    // The frame for saving or printing: drawn by the same handler with the
+    // same context, into buffers of the window's pixel format that no other
+    // window and no screen edge can take pixels from. It is not shown.
+    win::PIXELFORMATDESCRIPTOR format{};
+    win::DescribePixelFormat(DeviceContext, win::GetPixelFormat(DeviceContext), sizeof format, &format);
+    std::unique_ptr<win::OffscreenFrame> frame =
+        win::OffscreenFrame::Create(format, capture->Width(), capture->Height());
+    if (!frame)
+        return false;
+    frame->Bind();
+    struct Capturing {
+        bool& flag;
+        explicit Capturing(bool& f) : flag(f) { flag = true; }
+        ~Capturing() { flag = false; }
+    } capturing{capturing_};
+    if (OnPaint)
+        OnPaint(this);
+    return frame->Read(capture->ScanLine(0), static_cast<std::size_t>(capture->Width()) * sizeof(std::uint32_t)) !=
+           win::FALSE;
 }
 
 void TOpenGLPanel::Resize()
@@ -432,7 +458,7 @@ void TOpenGLPanel::MakeOpenGLPanelNotCurrent() { win::wglMakeCurrent(nullptr, nu
 
 void TOpenGLPanel::SwapBuffers()
 {
-    if (GLDoubleBuffer)
+    if (GLDoubleBuffer && !capturing_)
         win::SwapBuffers(DeviceContext);
 }
 

@@ -300,8 +300,16 @@ protected:
     win::HWND GLWindow;
 
 private:
-    // A fresh frame of the panel, painted and copied from the screen into a
-    // bitmap of the display's pixel format.
+    // Paint's steps (palette, make current, OnPaint, automatic swap,
+    // release). With `capture`, the frame is rendered instead into an
+    // offscreen frame of the panel's size, with the panel's own context and
+    // state, and read into `capture` (sized to the panel) in place of the
+    // swap; false, after a message when a platform call failed, when no
+    // frame could be rendered or read.
+    bool PaintFrame(TBitmap* capture);
+    // A fresh frame of the panel, rendered through OnPaint off the screen,
+    // in a bitmap of the display's pixel format: exactly what the panel
+    // draws, whether it is covered, partly off the screen or not shown.
     std::unique_ptr<TBitmap> CapturePanelImage();
 
     // Shows "<call>:<last-error code>".
@@ -321,6 +329,10 @@ private:
     std::unique_ptr<TFont> font2DType_;
     TFont3DFormat font3DFormat_ = f_WGL_FONT_POLYGONS;
     int font3DFormatCode_ = 1;
+    // Set while a frame is rendered for saving or printing: the frame is
+    // not shown, so SwapBuffers (which OnPaint calls in Manual mode) does
+    // nothing then.
+    bool capturing_ = false;
 };
 
 namespace Openglpanel {

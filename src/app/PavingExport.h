@@ -43,10 +43,17 @@ private:
 // null; PavingTooFine past it). `stats`, when not null, receives the counts.
 std::vector<PavedBox> PaveBoxes(int mode, double precision, SiviaStats* stats, const PavingControl* control);
 
-// What a vector drawing says about its paving, for its title.
+// The unit of the angles on a drawing's axes.
+enum class AngleUnit { Degrees, Radians };
+
+// What a vector drawing says about its paving: its title, the unit of its
+// axes, and the program named as the document's creator (empty: Quellor
+// and its version).
 struct PavingCaption {
     double ceiling = 0.0;
     double precision = 0.0;
+    AngleUnit unit = AngleUnit::Degrees;
+    std::string creator{};
 };
 
 // The geometry of the vector drawings, in points: the axes' extent (both
@@ -56,20 +63,32 @@ struct PavingCaption {
 // multiple of 2^(8 - n) points and the drawing's coordinates (kept in
 // 1/256 of a point) hold it exactly down to 2^16 parts of the range.
 constexpr int kVectorPlotSide = 256;
-constexpr int kVectorPlotLeft = 24;
+// Left of the plot: the second angle's tick labels and its axis title.
+constexpr int kVectorPlotLeft = 64;
+// Above the plot: the title and the line under it.
 constexpr int kVectorPlotTop = 48;
-constexpr int kVectorPageWidth = kVectorPlotLeft + kVectorPlotSide + kVectorPlotLeft;
-// Below the plot: the legend and a margin.
-constexpr int kVectorLegendHeight = 56;
-constexpr int kVectorPageHeight = kVectorPlotTop + kVectorPlotSide + kVectorLegendHeight;
+// Right of the plot: room for half of the last tick label.
+constexpr int kVectorPlotRight = 24;
+constexpr int kVectorPageWidth = kVectorPlotLeft + kVectorPlotSide + kVectorPlotRight;
+// Below the plot: the first angle's tick labels and title, the legend and a
+// margin.
+constexpr int kVectorBelowPlot = 76;
+constexpr int kVectorPageHeight = kVectorPlotTop + kVectorPlotSide + kVectorBelowPlot;
+// Box outlines are this wide, in points; a box narrower or lower on the page
+// than kVectorOutlinedBoxMin is drawn without an outline, since its outline
+// would cover it and its neighbours (at fine precisions, the boundary).
+constexpr double kVectorOutlineWidth = 0.35;
+constexpr double kVectorOutlinedBoxMin = 3 * kVectorOutlineWidth;
 
 // Encodes the pixels (0x00RRGGBB) as a PNG file; raises std::runtime_error
 // when cairo cannot.
 std::vector<std::uint8_t> EncodePng(const PixelSurface& pixels);
 
 // Draws the boxes as a one-page vector document (format Svg or Pdf): one
-// rectangle per box at its bounds, filled and outlined in its row's colours,
-// the title and a legend of the three colours. Raises std::runtime_error
+// rectangle per box at its bounds, filled and outlined in its row's colours
+// (unless too small, see above), the axes with ticks, labels and titles in
+// the caption's unit, the title and a legend of the three colours. A PDF
+// carries the title and the creator as metadata. Raises std::runtime_error
 // when cairo cannot, std::invalid_argument for a raster format.
 std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const std::vector<PavedBox>& boxes,
                                              const PavingCaption& caption);

@@ -6,13 +6,28 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The smallest positive double of full precision, as the message writes it.
+const char kSmallestDouble[] = "2.2250738585072014e-308";
+
+}  // namespace
 
 double ParseNumberOption(const std::string& option, const char* text)
 {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(text, &end);
-    if (*text == '\0' || end == text || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+    const bool whole = *text != '\0' && end != text && *end == '\0';
+    // Out of range below: a value that a double holds only without its full
+    // precision (subnormal) or not at all (rounded to zero). A zero written
+    // as such is no underflow and stays accepted.
+    if (whole && errno == ERANGE && std::fabs(v) < std::numeric_limits<double>::min())
+        throw UsageError{option + ": '" + text + "' is too small in magnitude for a double (the smallest is " +
+                         kSmallestDouble + ")"};
+    if (!whole || errno == ERANGE || !std::isfinite(v))
         throw UsageError{option + " needs a number, not '" + text + "'"};
     return v;
 }

@@ -7,7 +7,8 @@
 
 #include <string>
 
-// A finite number, written whole (e.g. "2.3", "-1e-2").
+// A finite number, written whole (e.g. "2.3", "-1e-2"), zero or of a
+// double's full precision (not so small in magnitude that it underflows).
 double ParseNumberOption(const std::string& option, const char* text);
 // A positive finite number.
 double ParsePrecisionOption(const std::string& option, const char* text);

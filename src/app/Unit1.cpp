@@ -9,6 +9,7 @@
 #include "Sivia.h"
 #include "win/window.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <charconv>
@@ -81,6 +82,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner)
     RegisterEmbeddedResources();
     Openglpanel::Register();
     LoadDefinition();
+    ceilingLabelLeft_ = Label1->Left();
     feasible = tribool();
 }
 
@@ -149,7 +151,19 @@ void TForm1::Button1Click(TObject* /*Sender*/)
 void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
     Label1->SetCaption(LabelNumber(ceiling));
+    PlaceCeilingLabel();
     PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
+}
+
+// The label grows to the right with its text, as labels do. A value too wide
+// for the room up to the window's right edge moves it left by what is
+// missing, no further than the working-space view's right edge.
+void TForm1::PlaceCeilingLabel()
+{
+    const int viewRight = OpenGLPanel1->Left() + OpenGLPanel1->Width();
+    const int left = std::max(viewRight, std::min(ceilingLabelLeft_, ClientWidth() - Label1->Width()));
+    if (left != Label1->Left())
+        Label1->SetLeft(left);
 }
 
 void TForm1::SpeedButton1Click(TObject* /*Sender*/)

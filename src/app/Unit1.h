@@ -62,6 +62,12 @@ public:
 
     FieldTable Fields() override;
     MethodTable Methods() override;
+
+private:
+    // Where the ceiling's label starts as the layout places it.
+    int ceilingLabelLeft_ = 0;
+    // Keeps the ceiling's label, sized to its text, inside the window.
+    void PlaceCeilingLabel();
 };
 
 extern TForm1* Form1;

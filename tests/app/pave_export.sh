@@ -75,14 +75,14 @@ for v in "fill 100%,0%,0% $red" "fill 0%,0%,100% $blue" "fill 100%,100%,0% $yell
 done
 xmllint --xpath "count(//*[contains(@style,'fill:rgb(100%,100%,100%)')])" paving.svg | grep -qx 0 ||
   fail "SVG: white boxes (bisection halves) were drawn"
-# The plot is 256 points for 2 pi, its top-left corner at (24, 48). The first
-# box, [-pi, -pi/2] x [-pi, 0], is the rectangle from (24, 176) to (88, 304).
+# The plot is 256 points for 2 pi, its top-left corner at (64, 48). The first
+# box, [-pi, -pi/2] x [-pi, 0], is the rectangle from (64, 176) to (128, 304).
 d=$(xmllint --xpath "string((//*[local-name()='path'][contains(@style,'fill:rgb(0%,0%,100%)')])[1]/@d)" paving.svg)
-[ "$d" = "M 24 176 L 88 176 L 88 304 L 24 304 Z M 24 176 " ] || fail "SVG: first box drawn as '$d'"
+[ "$d" = "M 64 176 L 128 176 L 128 304 L 64 304 Z M 64 176 " ] || fail "SVG: first box drawn as '$d'"
 # A box of the last level, 2 pi / 128 wide: its bounds land on whole
 # multiples of 2 points, exactly.
 line=$(grep -m1 ',undecided$' boxes.csv)
-want=$(echo "$line" | awk -F, '{ s = 256 / (2 * 3.141592653589793); printf "M %d %d L %d %d", 24 + ($1 + 3.141592653589793) * s + 0.5, 48 + (3.141592653589793 - $4) * s + 0.5, 24 + ($2 + 3.141592653589793) * s + 0.5, 48 + (3.141592653589793 - $4) * s + 0.5 }')
+want=$(echo "$line" | awk -F, '{ s = 256 / (2 * 3.141592653589793); printf "M %d %d L %d %d", 64 + ($1 + 3.141592653589793) * s + 0.5, 48 + (3.141592653589793 - $4) * s + 0.5, 64 + ($2 + 3.141592653589793) * s + 0.5, 48 + (3.141592653589793 - $4) * s + 0.5 }')
 xmllint --xpath "//*[local-name()='path'][contains(@style,'fill:rgb(100%,100%,0%)')]/@d" paving.svg | grep -q "\"$want " ||
   fail "SVG: no yellow box drawn at '$want' for $line"
 
@@ -91,12 +91,12 @@ xmllint --xpath "//*[local-name()='path'][contains(@style,'fill:rgb(100%,100%,0%
 "$pave" --out paving.pdf || fail "--out paving.pdf exited with $?"
 pdfinfo paving.pdf > info.txt || fail "pdfinfo cannot read paving.pdf"
 grep -q "^Pages: *1$" info.txt || fail "paving.pdf has not one page: $(grep Pages info.txt)"
-grep -q "^Page size: *304 x 360 pts" info.txt || fail "paving.pdf: $(grep 'Page size' info.txt)"
+grep -q "^Page size: *344 x 380 pts" info.txt || fail "paving.pdf: $(grep 'Page size' info.txt)"
 pdftotext paving.pdf text.txt || fail "pdftotext cannot read paving.pdf"
 for words in "Configuration space, ceiling 2.3" "precision 0.05" feasible infeasible undecided; do
   grep -q "$words" text.txt || fail "the PDF does not say '$words': $(cat text.txt)"
 done
-# At 288 dpi one point is four pixels: plot pixel 4 (24 + 256 u, 48 + 256 v).
+# At 288 dpi one point is four pixels: plot pixel 4 (64 + 256 u, 48 + 256 v).
 pdftoppm -r 288 -png -singlefile paving.pdf page || fail "pdftoppm failed"
 colour() { convert-im6.q16 "$1" -format "%[pixel:p{$2,$3}]" info:; }
 # Image pixels (one per degree) whose 7 x 7 surroundings share one colour.
@@ -107,7 +107,7 @@ for xy in "300 100" "200 200" "40 320" "100 60" "250 50" "330 300" "190 350" "12
   c=$(colour paving.bmp "$1" "$2")
   uniform=$(convert-im6.q16 paving.bmp -crop "7x7+$(($1 - 3))+$(($2 - 3))" +repage -unique-colors -format "%w" info:)
   [ "$uniform" = "1" ] || continue
-  px=$(awk -v x="$1" 'BEGIN { printf "%d", 4 * (24 + (x + 0.5) * 256 / 360) }')
+  px=$(awk -v x="$1" 'BEGIN { printf "%d", 4 * (64 + (x + 0.5) * 256 / 360) }')
   py=$(awk -v y="$2" 'BEGIN { printf "%d", 4 * (48 + (y + 0.5) * 256 / 360) }')
   p=$(colour page.png "$px" "$py")
   [ "$p" = "$c" ] || fail "PDF at ($px, $py) is $p, the BMP at ($1, $2) $c"
@@ -122,11 +122,74 @@ done
 # yellow at the centres of the first few of the list.
 grep ',undecided$' boxes.csv | head -5 > yellow.csv
 while IFS=, read -r a b c d v; do
-  px=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%d", 4 * (24 + ((a + b) / 2 + 3.141592653589793) * 256 / (2 * 3.141592653589793)) }')
+  px=$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%d", 4 * (64 + ((a + b) / 2 + 3.141592653589793) * 256 / (2 * 3.141592653589793)) }')
   py=$(awk -v c="$c" -v d="$d" 'BEGIN { printf "%d", 4 * (48 + (3.141592653589793 - (c + d) / 2) * 256 / (2 * 3.141592653589793)) }')
   p=$(colour page.png "$px" "$py")
   [ "$p" = "srgb(255,255,0)" ] || fail "PDF at ($px, $py), the centre of a yellow box, is $p"
 done < yellow.csv
+
+# Drawings for documents: axes with ticks labelled in degrees (or radians
+# with --units rad), written with a minus sign, not a hyphen; axis titles;
+# the PDF's title and creator. Each label sits by its tick: centred under
+# the plot's bottom edge for the first angle, left of its left edge and
+# centred on the tick for the second (pdftotext gives each word's box).
+grep -q "^Title: *Configuration space, ceiling 2.3$" info.txt || fail "PDF title: $(grep Title info.txt)"
+grep -q "^Creator: *quellor-pave 1.0.0$" info.txt || fail "PDF creator: $(grep Creator info.txt)"
+minus=$(printf '\342\210\222')
+"$pave" --ceiling -0.5 --out negative.pdf || fail "--ceiling -0.5 exited with $?"
+pdfinfo negative.pdf | grep -q "^Title: *Configuration space, ceiling ${minus}0.5$" ||
+  fail "negative ceiling: $(pdfinfo negative.pdf | grep Title)"
+"$pave" --units rad --out radians.pdf || fail "--units rad exited with $?"
+for case in "paving.pdf degrees ${minus}180° ${minus}90° 0° 90° 180°" \
+            "radians.pdf radians ${minus}π ${minus}π/2 0 π/2 π"; do
+  set -- $case
+  file=$1; unit=$2; shift 2
+  pdftotext -bbox "$file" words.html || fail "pdftotext -bbox cannot read $file"
+  for words in "first angle ($unit)" "second angle ($unit)"; do
+    pdftotext "$file" - | tr '\n' ' ' | grep -q "$words" || fail "$file does not say '$words'"
+  done
+  grep -q -- '>-' words.html && fail "$file writes a hyphen for a minus sign: $(grep -- '>-' words.html)"
+  k=0
+  for label in "$@"; do
+    # Where the label is, as "x_centre y_centre x_max y_min" per occurrence.
+    found=$(grep ">$label<" words.html | sed 's/.*xMin="\([^"]*\)" yMin="\([^"]*\)" xMax="\([^"]*\)" yMax="\([^"]*\)".*/\1 \2 \3 \4/' |
+      awk '{ printf "%.1f %.1f %.1f %.1f\n", ($1 + $3) / 2, ($2 + $4) / 2, $3, $2 }')
+    tick_x=$((64 + 64 * k)); tick_y=$((304 - 64 * k))
+    echo "$found" | awk -v x=$tick_x '{ d = $1 - x } d < 1 && d > -1 && $4 > 304 && $4 < 316 { ok = 1 } END { exit !ok }' ||
+      fail "$file: no label '$label' under the tick at x $tick_x: $found"
+    echo "$found" | awk -v y=$tick_y '{ d = $2 - y } d < 1 && d > -1 && $3 < 64 && $3 > 50 { ok = 1 } END { exit !ok }' ||
+      fail "$file: no label '$label' left of the tick at y $tick_y: $found"
+    k=$((k + 1))
+  done
+done
+# The ticks: every 30 degrees along both axes, outward from the frame.
+d=$(xmllint --xpath "string(//*[local-name()='path'][starts-with(@d,'M 64 304 L 64 308 ')]/@d)" paving.svg)
+for x in 64 85.332031 106.667969 128 192 320; do
+  echo "$d" | grep -q "M $x 304 L $x 30[68] " || fail "SVG: no tick at x $x in '$d'"
+done
+for y in 48 176 304 282.667969; do
+  echo "$d" | grep -q "M 64 $y L 6[02] $y " || fail "SVG: no tick at y $y in '$d'"
+done
+
+# At fine precisions, a box smaller on the page than three outline widths
+# (3 x 0.35 points) is drawn without an outline, so the undecided boundary
+# stays yellow instead of vanishing under the outlines of its neighbours.
+"$pave" --precision 0.005 --out fine.svg --boxes fine.csv --stats > fine.txt || fail "a fine SVG: exit status $?"
+outlined=$(awk -F, 'NR > 1 { s = 256 / (2 * 3.141592653589793); if (($2 - $1) * s >= 1.05 && ($4 - $3) * s >= 1.05) n++ } END { print n + 0 }' fine.csv)
+boxes=$(($(wc -l < fine.csv) - 1))
+strokes=$(xmllint --xpath "count(//*[local-name()='path'][contains(@style,'stroke:rgb($purple)') or contains(@style,'stroke:rgb($olive)')])" fine.svg)
+[ "$strokes" = "$((outlined + 3))" ] || fail "fine SVG: $strokes outlines, not the $outlined boxes of 1.05 points or more and 3 swatches"
+[ "$outlined" -lt "$((boxes / 2))" ] || fail "fine SVG: $outlined of $boxes boxes are large: not a fine paving"
+# Rasterised at 600 dpi (1 pixel per 0.12 point), the plot shows about as
+# many yellow pixels as the yellow area that --stats reports.
+"$pave" --precision 0.005 --out fine.pdf || fail "a fine PDF: exit status $?"
+pdftoppm -r 600 -png -singlefile -x 533 -y 400 -W 2134 -H 2134 fine.pdf fine || fail "pdftoppm failed on fine.pdf"
+yellow_px=$(convert-im6.q16 fine.png -fuzz 25% -fill black -opaque white -fill white -opaque yellow -fill black +opaque white \
+  -format "%[fx:round(mean*w*h)]" info:)
+area=$(sed -n 's/^yellow area: //p' fine.txt)
+expected_px=$(awk -v a="$area" 'BEGIN { printf "%d", a * (256 / (2 * 3.141592653589793) * 600 / 72) ^ 2 }')
+[ "$yellow_px" -ge $((expected_px * 3 / 4)) ] ||
+  fail "fine PDF: $yellow_px yellow pixels, the yellow area is $expected_px: the boundary is covered"
 
 # Bad names and options: exit 2, one line, nothing written.
 check_usage() { # check_usage EXPECTED_TEXT ARGS...
@@ -147,6 +210,8 @@ check_usage "--boxes needs a value" --out p.png --boxes
 check_usage "--boxes needs a file name" --boxes ""
 check_usage "--stats and --boxes - cannot both write" --stats --boxes -
 check_usage "--out - and --boxes - cannot both write" --out - --boxes -
+check_usage "--units needs deg or rad, not 'grad'" --out p.svg --units grad
+check_usage "--units needs a value" --out p.svg --units
 
 # A list that cannot be written: exit 1, the image is still whole.
 "$pave" --boxes no/such/folder.csv --out kept.png 2> err.txt; status=$?

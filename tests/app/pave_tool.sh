@@ -45,6 +45,15 @@ check_usage "--max-boxes needs a whole number of at least 1, not '0'" --max-boxe
 check_usage "--max-boxes needs a whole number of at least 1, not '-5'" --max-boxes -5
 check_usage "--max-boxes needs a whole number of at least 1, not '1e6'" --max-boxes 1e6
 check_usage "--max-boxes needs a value" --max-boxes
+# Decimal digits only, and within range: no sign, blank or base prefix is
+# read, and a number past the largest budget is not taken as the largest.
+check_usage "--max-boxes needs a whole number of at least 1, not '+5'" --max-boxes +5
+check_usage "--max-boxes needs a whole number of at least 1, not ' 5'" --max-boxes " 5"
+check_usage "--max-boxes needs a whole number of at least 1, not '0x10'" --max-boxes 0x10
+check_usage "--max-boxes: '9223372036854775808' is past the largest budget, 9223372036854775807" \
+  --max-boxes 9223372036854775808
+err=$("$pave" --max-boxes 010 --out bad.bmp 2>&1)
+echo "$err" | grep -q "needs more than 10 boxes" || fail "--max-boxes 010 is not ten: $err"
 check_usage "--stats and --out - cannot both write" --stats --out -
 
 # The budget of boxes: the default paving classifies every box it paints in
@@ -97,6 +106,35 @@ fi
 "$pave" --out "$null_device" || fail "--out $null_device exited with $?"
 [ -c "$null_device" ] || fail "$null_device is no longer a device"
 
+# All or nothing: when one output cannot be written (a full device, a
+# missing folder, the statistics to a full standard output), exit 1 with one
+# line naming it, and every existing file stays byte for byte as it was.
+printf 'old image' > kept.png
+printf 'old list' > kept.csv
+while IFS='|' read -r want args; do
+  # shellcheck disable=SC2086
+  err=$("$pave" $args 2>&1 >/dev/full); status=$?
+  [ $status -eq 1 ] || fail "'$args' exited with $status, not 1"
+  [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "'$args' wrote more than one line: $err"
+  [ "$err" = "quellor-pave: $want" ] || fail "'$args' said '$err', not '$want'"
+  [ "$(cat kept.png)" = "old image" ] || fail "'$args' changed kept.png"
+  [ "$(cat kept.csv)" = "old list" ] || fail "'$args' changed kept.csv"
+done <<'CASES'
+cannot write the boxes to '/dev/full': No space left on device|--out kept.png --boxes /dev/full
+cannot write the boxes to 'no/such/boxes.csv': No such file or directory|--out kept.png --boxes no/such/boxes.csv
+cannot write the image to 'no/such/paving.png': No such file or directory|--out no/such/paving.png --boxes kept.csv
+cannot write the image to '/dev/full': No space left on device|--out /dev/full --boxes kept.csv
+cannot write the statistics to the standard output: No space left on device|--out kept.png --boxes kept.csv --stats
+cannot write the image to the standard output: No space left on device|--out - --boxes kept.csv
+CASES
+[ -z "$(ls -A | grep -v -e '\.bmp$' -e '^err.txt$' -e '^kept\.' -e '^image.fifo$' -e '^null$')" ] ||
+  fail "a failed run left a temporary file: $(ls -A)"
+# With every output writable, all of them are replaced.
+"$pave" --out kept.png --boxes kept.csv --stats > stats.txt || fail "writable outputs: exit status $?"
+[ "$(head -c 4 kept.png | tail -c 3)" = "PNG" ] || fail "kept.png was not replaced by the image"
+[ "$(head -1 kept.csv)" = "angle1_lo,angle1_hi,angle2_lo,angle2_hi,verdict" ] || fail "kept.csv was not replaced"
+grep -qx "red boxes: 185" stats.txt || fail "the statistics were not written: $(cat stats.txt)"
+
 # A long paving shows that it is alive on a terminal (after its first
 # second), and nothing when the standard error is not one. The budget ends
 # it; how long it takes depends on the build and the machine, so the line is
@@ -114,6 +152,12 @@ if command -v script >/dev/null; then
   err=$($long 2>&1)
   echo "$err" | grep -q "boxes, depth" && fail "a progress line when standard error is no terminal: $err"
   [ ! -e long.bmp ] || fail "the paving past its budget wrote an image"
+  # An image is not written to a terminal: one line, exit status 2.
+  script -qec "$pave --out -; echo status \$?" /dev/null > tty.txt
+  grep -q "quellor-pave: --out - would write an image to a terminal" tty.txt ||
+    fail "--out - on a terminal said: $(cat tty.txt)"
+  grep -q "status 2" tty.txt || fail "--out - on a terminal: $(tail -1 tty.txt)"
+  [ "$(wc -l < tty.txt)" -eq 2 ] || fail "--out - on a terminal wrote more than its line: $(cat tty.txt)"
 fi
 
 [ $failures -eq 0 ] && echo PASS

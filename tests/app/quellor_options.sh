@@ -22,7 +22,7 @@ for option in --ceiling --precision --mode --help --version Ctrl+S; do
 done
 
 # Accepted: parsing passes and the program stops only for want of a display.
-for args in "--ceiling 3.1" "--ceiling -0.5" "--ceiling 1e1" "--precision 0.01" "--precision 1e-9" \
+for args in "--ceiling 3.1" "--ceiling -0.5" "--ceiling 0" "--ceiling -0e-999" "--ceiling 2.2250738585072014e-308" "--ceiling 1e1" "--precision 0.01" "--precision 1e-9" \
             "--mode 0" "--mode 1" "--mode 0 --precision 0.2 --ceiling 2"; do
   # shellcheck disable=SC2086
   err=$("$quellor" $args 2>&1); status=$?
@@ -51,6 +51,8 @@ unknown option '3' (see --help)|--mode 1 3
 --ceiling needs a number, not '2.3x'|--ceiling 2.3x
 --ceiling needs a number, not 'inf'|--ceiling inf
 --ceiling needs a number, not '1e999'|--ceiling 1e999
+--ceiling: '1e-310' is too small in magnitude for a double (the smallest is 2.2250738585072014e-308)|--ceiling 1e-310
+--precision: '-1e-400' is too small in magnitude for a double (the smallest is 2.2250738585072014e-308)|--precision -1e-400
 --ceiling needs a value|--ceiling
 --precision needs a positive number, not '0'|--precision 0
 --precision needs a positive number, not '-0.1'|--precision -0.1

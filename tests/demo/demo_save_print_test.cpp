@@ -183,8 +183,8 @@ std::optional<Raster> ReferencePanel()
     return PanelShot(window);
 }
 
-// A BMP file's pixels, decoded by ImageMagick.
-std::optional<Raster> ReadBmp(const std::string& path)
+// An image file's pixels (BMP, PNG), decoded by ImageMagick.
+std::optional<Raster> ReadImage(const std::string& path)
 {
     TempDir dir;
     const std::string ppm = dir.path + "/image.ppm";
@@ -216,6 +216,131 @@ void ExpectOneLineContaining(const std::string& err, const std::string& words)
     EXPECT_NE(err.find(words), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(err.rfind("quellor-panel-demo: ", 0), 0u) << err;
+}
+
+// Another program's window (cover_window) over a rectangle of the screen of
+// $DISPLAY while the object lives; it goes above every window mapped after it.
+class Cover {
+public:
+    Cover(int x, int y, int width, int height)
+    {
+        const std::string ready = logs_.path + "/ready";
+        pid_ =
+            Start({COVER_WINDOW, std::to_string(x), std::to_string(y), std::to_string(width), std::to_string(height)},
+                  {}, ready, logs_.path + "/err");
+        for (int i = 0; i < 100 && ReadText(ready).find("ready") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shown_ = ReadText(ready).find("ready") != std::string::npos;
+    }
+    ~Cover()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
+    bool Shown() const { return shown_; }
+
+private:
+    TempDir logs_;
+    pid_t pid_ = -1;
+    bool shown_ = false;
+};
+
+// Over the demo's panel, which is near the screen's top-left corner: its
+// top-left part, where the word and the text are.
+constexpr int kCoverX = 0, kCoverY = 0, kCoverW = 300, kCoverH = 250;
+
+// An X server of our own with one screen of the given geometry (such as
+// "1280x1024x8"); its display name is empty when it did not start.
+class PrivateXvfb {
+public:
+    explicit PrivateXvfb(const char* screen)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(fds[1], 3);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "+extension", "GLX",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char ch = 0;
+        while (read(fds[0], &ch, 1) == 1 && ch != '\n')
+            number += ch;
+        close(fds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~PrivateXvfb()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    PrivateXvfb(const PrivateXvfb&) = delete;
+    PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+
+    std::string display;
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Clicks the Save button of a running demo and reads the file it writes.
+std::optional<Raster> ClickSave(const std::string& window, const std::string& file)
+{
+    if (!Sh("xdotool mousemove --window " + window + " " + std::to_string(kSaveX) + " " + std::to_string(kSaveY) +
+            " click 1"))
+        return std::nullopt;
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (fs::exists(file) && fs::file_size(file) > 0)
+            return ReadImage(file);
+    }
+    return std::nullopt;
+}
+
+// The printed page at `dpi` has the panel at (left, top), width x height
+// printer pixels large, paper around it, and each panel pixel of
+// `reference`, read back at the middle of its printed square, in its place.
+void ExpectPrintedPanel(const std::string& pdf, int dpi, int left, int top, int width, int height,
+                        const Raster& reference)
+{
+    const std::optional<Raster> page = Rasterise(pdf, dpi);
+    ASSERT_TRUE(page);
+    const int right = left + width - 1, bottom = top + height - 1;
+    for (int y : {top, top + height / 2, bottom}) {
+        EXPECT_EQ(page->At(left - 1, y), kPaper) << "left of the image, row " << y;
+        EXPECT_EQ(page->At(right + 1, y), kPaper) << "right of the image, row " << y;
+    }
+    for (int x : {left, left + width / 2, right}) {
+        EXPECT_EQ(page->At(x, top - 1), kPaper) << "above the image, column " << x;
+        EXPECT_EQ(page->At(x, bottom + 1), kPaper) << "below the image, column " << x;
+    }
+    // Each panel pixel, read back at the middle of its printed square.
+    Raster printed;
+    printed.width = kPanelW;
+    printed.height = kPanelH;
+    for (int py = 0; py < kPanelH; ++py)
+        for (int px = 0; px < kPanelW; ++px) {
+            const int x = left + static_cast<int>((px + 0.5) * width / kPanelW);
+            const int y = top + static_cast<int>((py + 0.5) * height / kPanelH);
+            const std::uint32_t v = page->At(x, y);
+            printed.rgb.insert(printed.rgb.end(), {static_cast<unsigned char>(v >> 16),
+                                                   static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)});
+        }
+    EXPECT_EQ(Differences(printed, reference), 0);
 }
 
 class Demo : public ::testing::Test {
@@ -259,6 +384,8 @@ TEST(DemoCommandLine, HelpVersionAndBadArguments)
         {{"--bogus"}, 2, "", "unknown option '--bogus'"},
         {{"--save"}, 2, "", "--save needs a file name"},
         {{"--save", ""}, 2, "", "--save needs a file name"},
+        {{"--save", "panel.jpg"}, 2, "", "--save needs a name ending in .bmp or .png, not 'panel.jpg'"},
+        {{"--save", "panel"}, 2, "", "--save needs a name ending in .bmp or .png, not 'panel'"},
         {{"--print", "extra"}, 2, "", "unknown option 'extra'"},
     };
     for (const Case& c : cases) {
@@ -282,23 +409,44 @@ TEST(DemoCommandLine, HelpVersionAndBadArguments)
 
 // ---- Saving ------------------------------------------------------------------------------
 
-// --save writes what the panel shows on screen, pixel for pixel, and
-// replaces a file that was there.
+// The format of an image file as ImageMagick names it ("BMP3", "PNG"), or
+// empty when it cannot read the file.
+std::string ImageFormat(const std::string& path)
+{
+    TempDir dir;
+    const std::string out = dir.path + "/format";
+    if (!Sh("identify-im6.q16 -format %m " + Quote(path) + " > " + Quote(out) + " 2>/dev/null"))
+        return "";
+    return ReadText(out);
+}
+
+// --save writes what the panel shows on screen, pixel for pixel, in the
+// format its name's extension asks for (any letter case), and replaces a
+// file that was there.
 TEST_F(Demo, SaveWritesThePanelAsItShows)
 {
     const std::optional<Raster> reference = ReferencePanel();
     ASSERT_TRUE(reference) << "the demo's panel never showed its first frame";
-    TempDir dir;
-    const std::string file = dir.path + "/demo.bmp";
-    std::ofstream(file) << "old contents";
-    const Result r = RunDemo({"--save", file});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"demo.bmp"});
-    const std::optional<Raster> saved = ReadBmp(file);
-    ASSERT_TRUE(saved) << "not a BMP file that ImageMagick reads";
-    EXPECT_EQ(Differences(*saved, *reference), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"demo.bmp", "BMP3"},
+        {"demo.png", "PNG"},
+        {"demo.PNG", "PNG"},
+    };
+    for (const auto& [name, format] : cases) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string file = dir.path + "/" + name;
+        std::ofstream(file) << "old contents";
+        const Result r = RunDemo({"--save", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.Entries(), std::vector<std::string>{name});
+        EXPECT_EQ(ImageFormat(file), format);
+        const std::optional<Raster> saved = ReadImage(file);
+        ASSERT_TRUE(saved) << "not an image file that ImageMagick reads";
+        EXPECT_EQ(Differences(*saved, *reference), 0);
+    }
 }
 
 // The Save button writes the next free numbered file in the current folder,
@@ -315,21 +463,65 @@ TEST_F(Demo, SaveButtonWritesAFreshNumberedFile)
 
     for (const char* expected : {"quellor-panel-2.bmp", "quellor-panel-3.bmp"}) {
         SCOPED_TRACE(expected);
-        ASSERT_TRUE(Sh("xdotool mousemove --window " + window + " " + std::to_string(kSaveX) + " " +
-                       std::to_string(kSaveY) + " click 1"));
-        const std::string file = dir.path + "/" + expected;
-        std::optional<Raster> saved;
-        for (int i = 0; i < 100 && !saved; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (fs::exists(file) && fs::file_size(file) > 0)
-                saved = ReadBmp(file);
-        }
+        const std::optional<Raster> saved = ClickSave(window, dir.path + "/" + expected);
         ASSERT_TRUE(saved) << "no " << expected << " appeared; " << demo.Errors();
         EXPECT_EQ(Differences(*saved, *shown), 0);
     }
     EXPECT_EQ(ReadText(dir.path + "/quellor-panel-1.bmp"), "keep me");
     EXPECT_EQ(dir.Entries(),
               (std::vector<std::string>{"quellor-panel-1.bmp", "quellor-panel-2.bmp", "quellor-panel-3.bmp"}));
+}
+
+// Under another program's window, or partly off the screen, --save and the
+// Save button write the panel as it shows uncovered: the picture is rendered
+// for the file, not read from the screen.
+TEST_F(Demo, SavedPictureIsThePanelWhereverItsWindowLies)
+{
+    const std::optional<Raster> reference = ReferencePanel();
+    ASSERT_TRUE(reference) << "the demo's panel never showed its first frame";
+    TempDir dir;
+    {
+        SCOPED_TRACE("--save under another program's window");
+        Cover cover(kCoverX, kCoverY, kCoverW, kCoverH);
+        ASSERT_TRUE(cover.Shown());
+        const std::string file = dir.path + "/covered.bmp";
+        const Result r = RunDemo({"--save", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::optional<Raster> saved = ReadImage(file);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(Differences(*saved, *reference), 0);
+    }
+    {
+        // A screen narrower than the window: the panel's right part is off it.
+        SCOPED_TRACE("--save partly off the screen");
+        PrivateXvfb narrow("320x480x24");
+        ASSERT_FALSE(narrow.display.empty()) << "the narrow X server did not start";
+        const std::string file = dir.path + "/narrow.bmp";
+        const Result r = RunDemo({"--save", file}, {"", {}, {{"DISPLAY", narrow.display}}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::optional<Raster> saved = ReadImage(file);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(Differences(*saved, *reference), 0);
+    }
+    {
+        SCOPED_TRACE("the Save button, under another program's window and then partly off the screen");
+        TempDir run;
+        Cover cover(kCoverX, kCoverY, kCoverW, kCoverH);
+        ASSERT_TRUE(cover.Shown());
+        RunningDemo demo(run.path);
+        const std::string window = demo.Window();
+        ASSERT_FALSE(window.empty()) << "no demo window; " << demo.Errors();
+        ASSERT_TRUE(PanelShot(window)) << "the demo's panel never showed its first frame";
+        std::optional<Raster> saved = ClickSave(window, run.path + "/quellor-panel-1.bmp");
+        ASSERT_TRUE(saved) << demo.Errors();
+        EXPECT_EQ(Differences(*saved, *reference), 0);
+
+        // Only the Save button's side of the window left on the screen.
+        ASSERT_TRUE(Sh("xdotool windowmove " + window + " 1030 40"));
+        saved = ClickSave(window, run.path + "/quellor-panel-2.bmp");
+        ASSERT_TRUE(saved) << demo.Errors();
+        EXPECT_EQ(Differences(*saved, *reference), 0);
+    }
 }
 
 // ---- Printing ----------------------------------------------------------------------------
@@ -348,11 +540,12 @@ TEST_F(DemoPrinting, PrintPutsThePanelOnThePageInProportion)
         int dpi;
         int left, top, width, height;
     };
-    // The margin is 0.18 inch (107 printer pixels at 600 dpi, 53 at 300);
-    // 369 x 337 screen pixels at 96 per inch are 3.84 x 3.51 inches.
+    // The margin is 0.18 inch (107 printer pixels at 600 dpi, 53 at 300)
+    // from the corner of Letter's printable area, (0.25, 0.5) inch from the
+    // sheet's; 369 x 337 screen pixels at 96 per inch are 3.84 x 3.51 inches.
     const Case cases[] = {
-        {"letter600", 600, 107, 107, 2306, 2106},
-        {"letter300", 300, 53, 53, 1153, 1053},
+        {"letter600", 600, 150 + 107, 300 + 107, 2306, 2106},
+        {"letter300", 300, 75 + 53, 150 + 53, 1153, 1053},
     };
     std::size_t jobsBefore = 0;
     for (const Case& c : cases) {
@@ -369,32 +562,26 @@ TEST_F(DemoPrinting, PrintPutsThePanelOnThePageInProportion)
         EXPECT_NE(job.title.find("quellor-panel-demo"), std::string::npos) << job.title;
         ASSERT_EQ(PrivateCups::WaitForJob(job.id), IPP_JSTATE_COMPLETED);
 
-        const std::optional<Raster> page = Rasterise(cups->Output(c.queue), c.dpi);
-        ASSERT_TRUE(page);
-        const int right = c.left + c.width - 1, bottom = c.top + c.height - 1;
-        for (int y : {c.top, c.top + c.height / 2, bottom}) {
-            EXPECT_EQ(page->At(c.left - 1, y), kPaper) << "left of the image, row " << y;
-            EXPECT_EQ(page->At(right + 1, y), kPaper) << "right of the image, row " << y;
-        }
-        for (int x : {c.left, c.left + c.width / 2, right}) {
-            EXPECT_EQ(page->At(x, c.top - 1), kPaper) << "above the image, column " << x;
-            EXPECT_EQ(page->At(x, bottom + 1), kPaper) << "below the image, column " << x;
-        }
-        // Each panel pixel, read back at the middle of its printed square.
-        Raster printed;
-        printed.width = kPanelW;
-        printed.height = kPanelH;
-        for (int py = 0; py < kPanelH; ++py)
-            for (int px = 0; px < kPanelW; ++px) {
-                const int x = c.left + static_cast<int>((px + 0.5) * c.width / kPanelW);
-                const int y = c.top + static_cast<int>((py + 0.5) * c.height / kPanelH);
-                const std::uint32_t v = page->At(x, y);
-                printed.rgb.insert(printed.rgb.end(),
-                                   {static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
-                                    static_cast<unsigned char>(v)});
-            }
-        EXPECT_EQ(Differences(printed, *reference), 0);
+        ExpectPrintedPanel(cups->Output(c.queue), c.dpi, c.left, c.top, c.width, c.height, *reference);
     }
+}
+
+// Under another program's window, --print prints the panel as it shows
+// uncovered.
+TEST_F(DemoPrinting, PrintUnderAnotherProgramsWindowIsThePanelUncovered)
+{
+    const std::optional<Raster> reference = ReferencePanel();
+    ASSERT_TRUE(reference) << "the demo's panel never showed its first frame";
+    ASSERT_TRUE(cups->AddQueue("letter600", "600dpi", "Letter"));
+    ASSERT_TRUE(cups->SetDefault("letter600"));
+    Cover cover(kCoverX, kCoverY, kCoverW, kCoverH);
+    ASSERT_TRUE(cover.Shown());
+    const Result r = RunDemo({"--print"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Job> jobs = PrivateCups::Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(PrivateCups::WaitForJob(jobs[0].id), IPP_JSTATE_COMPLETED);
+    ExpectPrintedPanel(cups->Output("letter600"), 600, 150 + 107, 300 + 107, 2306, 2106, *reference);
 }
 
 // The Print button prints one job on the default printer.
@@ -436,6 +623,7 @@ TEST_F(DemoPrinting, FailuresExitWithOneLineAndLeaveNothing)
     };
     const std::vector<Case> cases = {
         {"a folder that does not exist", {"--save", dir.path + "/missing/demo.bmp"}, {}, "Cannot create file"},
+        {"a folder that does not exist, PNG", {"--save", dir.path + "/missing/demo.png"}, {}, "Cannot create file"},
         {"no printer", {"--print"}, {}, "no default printer"},
         {"no print server", {"--print"}, {"", {}, {{"CUPS_SERVER", stoppedServer}}}, "Cannot reach the print server"},
         {"no display", {"--save", dir.path + "/demo.bmp"}, {"", {"DISPLAY"}, {}}, "needs an X display"},
@@ -456,36 +644,11 @@ TEST_F(DemoPrinting, FailuresExitWithOneLineAndLeaveNothing)
 // message about the call that failed, as one line, exit status 1, no file.
 TEST_F(Demo, PanelThatCannotDrawFailsWithItsMessage)
 {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t xvfb = fork();
-    if (xvfb == 0) {
-        dup2(fds[1], 3);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x8", "-nolisten", "tcp", "-noreset",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    struct Stop {
-        pid_t pid;
-        ~Stop()
-        {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } stop{xvfb};
-    std::string number;
-    char ch = 0;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n')
-        number += ch;
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "the 8-bit X server did not start";
+    PrivateXvfb eightBit("1280x1024x8");
+    ASSERT_FALSE(eightBit.display.empty()) << "the 8-bit X server did not start";
 
     TempDir dir;
-    const Result r = RunDemo({"--save", dir.path + "/demo.bmp"}, {"", {}, {{"DISPLAY", ":" + number}}});
+    const Result r = RunDemo({"--save", dir.path + "/demo.bmp"}, {"", {}, {{"DISPLAY", eightBit.display}}});
     EXPECT_EQ(r.status, 1);
     ExpectOneLineContaining(r.err, "ChoosePixelFormat:");
     EXPECT_TRUE(dir.Entries().empty());

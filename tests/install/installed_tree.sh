@@ -45,6 +45,7 @@ desktop="$share/applications/quellor.desktop"
 desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || { fail "desktop-file-validate:"; cat "$work/desktop.log"; }
 grep -q '^Exec=quellor$' "$desktop" || fail "the desktop entry does not start quellor"
 grep -q '^Icon=quellor$' "$desktop" || fail "the desktop entry does not name the icon quellor"
+grep -q "^StartupWMClass=Quellor$" "$desktop" || fail "the desktop entry does not name the window class Quellor"
 set -- "$share"/metainfo/*.metainfo.xml
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one metainfo file, found: $*"
 metainfo=$1

@@ -262,6 +262,26 @@ TEST(IntervalProduct, EveryPairOfSignClassesIsTheHull)
         }
 }
 
+// Both operands straddling zero: the lower bound is the smaller of L1*U2 and
+// U1*L2, the upper the larger of L1*L2 and U1*U2, each pair able to win
+// either way. The last case rounds: its bounds are the nearest doubles to
+// the products of the decimal-looking operands (0.1 * 0.7 is just below 0.07).
+TEST(IntervalProduct, BothStraddlingTakeTheExtremeProducts)
+{
+    const ProductCase cases[] = {
+        {interval(-3, 1), interval(-4, 1), -4, 12},  // U1*L2, L1*L2
+        {interval(-1, 4), interval(-3, 1), -12, 4},  // U1*L2, U1*U2
+        {interval(-4, 1), interval(-1, 3), -12, 4},  // L1*U2, L1*L2
+        {interval(-2, 1), interval(-1, 3), -6, 3},   // L1*U2, U1*U2
+        {interval(-0.1, 0.3), interval(-0.7, 0.2), -0.21, 0.06999999999999999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "[" << c.a.lo << "," << c.a.hi << "] * [" << c.b.lo << "," << c.b.hi << "]");
+        ExpectProper(c.a * c.b, c.lo, c.hi);
+        ExpectProper(c.b * c.a, c.lo, c.hi);
+    }
+}
+
 TEST(IntervalProduct, PointTimesProper)
 {
     ExpectProper(interval(2.0) * interval(3, 4), 6, 8);

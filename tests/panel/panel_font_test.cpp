@@ -253,6 +253,49 @@ TEST_F(PanelFonts, TextsMeasureAsAdvancesPlusTheLastBlackBoxInEmUnits)
     EXPECT_EQ(size[2], -3);
 }
 
+// The depth is the extrusion the measured font was built with: a font of
+// the caller's built deeper or flatter than the panel's property, and the
+// panel's own font after the property changed without a rebuild.
+TEST_F(PanelFonts, TheDepthIsTheExtrusionOfTheMeasuredFont)
+{
+    TestPanel* p = AddPanel(true, false);
+    form->Show();
+    ASSERT_TRUE(p->PanelFont3D);
+    p->MakeOpenGLPanelCurrent();
+    std::unique_ptr<OpenGLFont3D> deep(p->Create3DFont(p->Font3D_Type(), 32, 96, 0, 0.25f, 1));
+    std::unique_ptr<OpenGLFont3D> flat(p->Create3DFont(p->Font3D_Type(), 32, 96, 0, 0.0f, 1));
+    p->MakeOpenGLPanelNotCurrent();
+    ASSERT_TRUE(deep && flat);
+    p->Font3D_Extrustion = 0.4f;  // not rebuilt: the panel's font keeps 0.1
+
+    struct Case {
+        const char* what;
+        OpenGLFont3D* font;
+        double depth;
+    };
+    const Case cases[] = {
+        {"0.25", deep.get(), 0.25},
+        {"0", flat.get(), 0.0},
+        {"the panel's", p->PanelFont3D, static_cast<double>(0.1f)},
+    };
+    const fontref::Face ref = BoldArial();
+    const double width = ref.metrics(U'A').width;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double size[3] = {-1, -1, -1};
+        p->Get3DTextSize(c.font, "A", size);
+        EXPECT_NEAR(size[0], width, 2e-3);
+        EXPECT_EQ(size[2], c.depth);
+    }
+    double size[3] = {-1, -1, -1};
+    p->Get3DTextSize("A", size);
+    EXPECT_EQ(size[2], static_cast<double>(0.1f));
+    p->MakeOpenGLPanelCurrent();  // the caller's lists go from the context they were built in
+    deep.reset();
+    flat.reset();
+    p->MakeOpenGLPanelNotCurrent();
+}
+
 // The outline properties reach the builder when the panel's 3D font is
 // rebuilt: a coarse deviation fills a round glyph with fewer triangles;
 // lines draw the outline only (far fewer pixels than the filled glyph), each
@@ -374,6 +417,57 @@ TEST_F(PanelFonts, FontsAreBuiltAtCreationOnlyWhenEnabledAndOnlyWithOnInit)
         }
     }
     EXPECT_EQ(atInit.seen.size(), 4u);
+}
+
+// The two fonts built at window creation each take their own first glyph
+// and count: the 3D font '(' to 'Z', the 2D font 'A' to 'Z'. Each draws
+// its first and last characters as FreeType has them and nothing for the
+// codes just outside its range.
+TEST_F(PanelFonts, TheFontsBuiltAtCreationTakeTheirOwnRanges)
+{
+    TestPanel* p = AddPanel(false, false);
+    p->Font3D_Enabled = true;
+    p->Font3D_FirstGylph = '(';
+    p->Font3D_NumGylph = 'Z' - '(' + 1;
+    p->Font2D_Enabled = true;
+    p->Font2D_FirstGylph = 'A';
+    p->Font2D_NumGylph = 26;
+    form->Show();
+    ASSERT_TRUE(p->PanelFont3D && p->PanelFont2D);
+    EXPECT_EQ(p->PanelFont3D->firstGlyph, '(');
+    EXPECT_EQ(p->PanelFont3D->numGlyphs, 51);
+    EXPECT_EQ(p->PanelFont2D->firstGlyph, 'A');
+    EXPECT_EQ(p->PanelFont2D->numGlyphs, 26);
+
+    const fontref::Face ref = BoldArial();
+    // The 3D glyphs' advances are FreeType's, character for character.
+    for (char32_t ch : {U'(', U'1', U'M', U'Z'})
+        EXPECT_NEAR(p->PanelFont3D->glyphMetrics[ch - '('].gmfCellIncX, ref.metrics(ch).advance, 1e-6)
+            << static_cast<char>(ch);
+
+    p->MakeOpenGLPanelCurrent();
+    struct Case {
+        const char* text;
+        bool drawn2D, drawn3D;
+    };
+    const Case cases[] = {
+        {"A", true, true},  {"Z", true, true},   {"@", false, true},
+        {"(", false, true}, {"'", false, false}, {"[", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Begin(1, 10, 100);
+        p->Draw2DText(c.text);
+        if (c.drawn2D)
+            EXPECT_EQ(Lit(), ref.pixels(static_cast<unsigned char>(c.text[0]), 9, true, 10, 100));
+        else
+            EXPECT_EQ(LitPixels(), 0);
+        Begin(40, 10, 100);
+        p->Draw3DText(c.text);
+        EXPECT_EQ(LitPixels() > 50, c.drawn3D);
+    }
+    p->MakeOpenGLPanelNotCurrent();
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 // A panel whose window is created while another panel's context is current,

@@ -16,6 +16,7 @@
 #include "win/window.h"
 
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 
 #include <sys/resource.h>
 
@@ -209,35 +210,152 @@ TEST_F(PanelOnScreen, SavedBmpEqualsThePanelOnScreen)
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"panel.bmp"});
 }
 
-// Another window of the same parent lies over part of the panel, so that
-// the screen shows it there: the save brings the panel to the front first,
-// and the file holds the panel's own picture, not the sibling.
-TEST_F(PanelOnScreen, SaveBringsThePanelAboveASiblingThatCoversIt)
-{
-    // Over the panel's pixels (40, 30) to (239, 179): red, green and blue.
-    auto* cover = new TCustomPanel(form.get());
-    cover->SetColor(clWhite);
-    cover->SetBounds(10 + 40, 10 + 30, 200, 150);
-    cover->SetParent(form.get());
-    // Where it covers the panel, the panel's window no longer reads as its
-    // picture (the server gives what it pleases for hidden parts: here black).
-    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(100, 70) != kGreen && ScreenPixel(220, 100) != kBlue; }))
-        << "the sibling never covered the panel";
+namespace {
 
-    TempDir dir;
-    const std::string file = dir.path + "/panel.bmp";
-    panel->SaveOpenGLPanelToFile(file);
-    const SavedImage saved = ReadSaved(file);
-    ASSERT_FALSE(saved.pixels.empty());
+// A window of another X client (a connection of its own) over a rectangle
+// of the screen: override-redirect, one colour, above everything when made.
+class OtherClientsWindow {
+public:
+    OtherClientsWindow(int x, int y, int width, int height) : display_(XOpenDisplay(nullptr))
+    {
+        if (!display_)
+            return;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = kMagenta;
+        window_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display_, window_);
+        XSync(display_, False);
+    }
+    ~OtherClientsWindow()
+    {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    OtherClientsWindow(const OtherClientsWindow&) = delete;
+    OtherClientsWindow& operator=(const OtherClientsWindow&) = delete;
+    bool Shown() const { return display_ && window_; }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+};
+
+// The panel's screen position (its window's top-left corner).
+std::pair<int, int> ScreenOrigin(TestPanel& panel)
+{
+    win::POINT origin{0, 0};
+    win::ClientToScreen(panel.Hwnd(), &origin);
+    return {origin.x, origin.y};
+}
+
+// Ways the panel's window can lie where the screen does not show all of it.
+enum class Placement { SiblingOver, OtherProgramOver, PartlyOffScreen, Hidden };
+
+struct PlacementCase {
+    const char* name;
+    Placement placement;
+};
+const PlacementCase kPlacements[] = {
+    {"a sibling control over it", Placement::SiblingOver},
+    {"another program's window over it", Placement::OtherProgramOver},
+    {"partly off the screen", Placement::PartlyOffScreen},
+    {"its form hidden", Placement::Hidden},
+};
+
+// Puts the panel's window where the screen shows not all of it, for as
+// long as the object lives; the window is covered over the panel's pixels
+// (40, 30) to (239, 179), where red, green and blue are.
+class Misplaced {
+public:
+    Misplaced(Placement placement, TestForm& form, TestPanel& panel) : form_(form)
+    {
+        switch (placement) {
+        case Placement::SiblingOver: {
+            auto* cover = new TCustomPanel(&form);
+            cover->SetColor(clWhite);
+            cover->SetBounds(10 + 40, 10 + 30, 200, 150);
+            cover->SetParent(&form);
+            break;
+        }
+        case Placement::OtherProgramOver: {
+            const auto [x, y] = ScreenOrigin(panel);
+            other_ = std::make_unique<OtherClientsWindow>(x + 40, y + 30, 200, 150);
+            EXPECT_TRUE(other_->Shown());
+            break;
+        }
+        case Placement::PartlyOffScreen: {
+            // Only the left 100 pixels of the panel on the screen.
+            const win::HDC screen = win::GetDC(nullptr);
+            const int screenWidth = win::GetDeviceCaps(screen, win::HORZRES);
+            win::ReleaseDC(nullptr, screen);
+            moved_ = true;
+            form.SetBounds(screenWidth - 100 - 10, kFormY, form.Width(), form.Height());
+            break;
+        }
+        case Placement::Hidden:
+            form.SetVisible(false);
+            hidden_ = true;
+            break;
+        }
+        // Let the server act on it.
+        PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
+    ~Misplaced()
+    {
+        if (moved_)
+            form_.SetBounds(kFormX, kFormY, form_.Width(), form_.Height());
+        if (hidden_)
+            form_.SetVisible(true);
+    }
+    Misplaced(const Misplaced&) = delete;
+    Misplaced& operator=(const Misplaced&) = delete;
+
+private:
+    TestForm& form_;
+    std::unique_ptr<OtherClientsWindow> other_;
+    bool moved_ = false;
+    bool hidden_ = false;
+};
+
+// Panel pixels of an image (row by row from the top-left) that are not the
+// pattern, with the first few reported.
+int NotThePattern(const std::vector<std::uint32_t>& pixels)
+{
     int wrong = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const std::uint32_t filePixel = saved.pixels[static_cast<std::size_t>(y) * kW + x];
-            if (filePixel != Pattern(x, y) && ++wrong <= 5)
-                ADD_FAILURE() << "pixel " << x << "," << y << ": file " << std::hex << filePixel << ", pattern "
-                              << Pattern(x, y);
+            const std::uint32_t got = pixels[static_cast<std::size_t>(y) * kW + x];
+            if (got != Pattern(x, y) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << ", pattern " << Pattern(x, y);
         }
-    EXPECT_EQ(wrong, 0);
+    return wrong;
+}
+
+}  // namespace
+
+// Whatever covers the panel's window, and wherever it lies, the file holds
+// the panel's own picture: the frame is rendered for the file, not read from
+// the screen.
+TEST_F(PanelOnScreen, SavedFileIsThePanelsPictureWhereverItsWindowLies)
+{
+    for (const PlacementCase& c : kPlacements) {
+        SCOPED_TRACE(c.name);
+        Misplaced misplaced(c.placement, *form, *panel);
+        if (c.placement == Placement::SiblingOver || c.placement == Placement::OtherProgramOver) {
+            // The screen shows the cover there, not the panel.
+            EXPECT_NE(ScreenPixel(100, 70), kGreen) << "the panel was never covered";
+        }
+        TempDir dir;
+        const std::string file = dir.path + "/panel.bmp";
+        panel->SaveOpenGLPanelToFile(file);
+        const SavedImage saved = ReadSaved(file);
+        ASSERT_FALSE(saved.pixels.empty());
+        EXPECT_EQ(NotThePattern(saved.pixels), 0);
+        EXPECT_TRUE(messages.texts.empty());
+    }
 }
 
 TEST_F(PanelOnScreen, SaveThatCannotWriteRaisesAndLeavesWhatWasThere)
@@ -297,9 +415,9 @@ protected:
     // Checks the printed page at `dpi`: paper around the rectangle, the
     // pattern's corner pixels at its corners, and the pattern's colour at
     // the printed place of a few panel pixels.
-    void ExpectPatternAt(const std::string& pdf, int dpi, int left, int top, int width, int height)
+    void ExpectPatternAt(const std::string& pdf, int dpiX, int dpiY, int left, int top, int width, int height)
     {
-        const auto page = Rasterise(pdf, dpi);
+        const auto page = Rasterise(pdf, dpiX, dpiY);
         ASSERT_TRUE(page);
         const int right = left + width - 1, bottom = top + height - 1;
         EXPECT_EQ(page->At(left - 1, top), kPaper) << "left of the image";
@@ -320,27 +438,42 @@ protected:
 
 }  // namespace
 
+// Each scaling mode places the panel inside the queue's printable area: the
+// margins and the fitting start from its corner, not from the sheet's. Letter
+// is printable from (0.25, 0.5) inch on, 8 x 10 inches large; the wide sheet
+// (11 x 7 inches) from (0.25, 0.25) inch on, 10.5 x 6.5 inches large. The
+// 600 x 300 dpi queue takes each size and margin from its own resolution.
 TEST_F(PanelPrint, EachScalingModePutsThePanelAtItsPlace)
 {
     ASSERT_TRUE(cups->AddQueue("letter600", "600dpi", "Letter"));
     ASSERT_TRUE(cups->AddQueue("wide600", "600dpi", "Wide"));
+    ASSERT_TRUE(cups->AddQueue("letter600x300", "600x300dpi", "Letter"));
     struct Case {
         const char* name;
         TOpenGLPrintScale scale;
         int pixelsPerInch;
         const char* queue;
-        int left, top, width, height;
+        int dpiX, dpiY;
+        int left, top, width, height;  // on the sheet
     };
     const std::vector<Case> cases = {
-        // 369 / 96 * 600 = 2306.25 and 337 / 96 * 600 = 2106.25, truncated.
-        {"proportional", pglProportional, 96, "letter600", 107, 107, 2306, 2106},
-        {"proportional at 0 pixels per inch", pglProportional, 0, "letter600", 107, 107, 2306, 2106},
-        {"none", pglNone, 96, "letter600", 107, 107, kW, kH},
-        // 11 x 7 inches: the printable height 4200 - 214 = 3986 is the smaller
-        // side, so the height is filled and the width is 3986 / 337 = 11 panels wide.
-        {"fit on a wide page", pglPrintToFit, 96, "wide600", 107, 107, 11 * kW, 3986},
-        // Letter: the width 5100 - 214 = 4886 is filled, 4886 / 369 = 13 panels high.
-        {"fit on a tall page", pglPrintToFit, 96, "letter600", 107, 107, 4886, 13 * kH},
+        // The printable corner (150, 300) plus the margin 107; 369 / 96 * 600
+        // = 2306.25 and 337 / 96 * 600 = 2106.25, truncated.
+        {"proportional", pglProportional, 96, "letter600", 600, 600, 257, 407, 2306, 2106},
+        {"proportional at 0 pixels per inch", pglProportional, 0, "letter600", 600, 600, 257, 407, 2306, 2106},
+        {"none", pglNone, 96, "letter600", 600, 600, 257, 407, kW, kH},
+        // The printable height 3900 - 214 = 3686 is the smaller side, so the
+        // height is filled and the width is 3686 / 337 = 10 panels wide.
+        {"fit on a wide page", pglPrintToFit, 96, "wide600", 600, 600, 257, 257, 10 * kW, 3686},
+        // Letter: the width 4800 - 214 = 4586 is filled, 4586 / 369 = 12 panels high.
+        {"fit on a tall page", pglPrintToFit, 96, "letter600", 600, 600, 257, 407, 4586, 12 * kH},
+        // At 600 x 300 dpi: the corner (150, 150), margins 107 across and 53
+        // down; 337 / 96 * 300 = 1053.125.
+        {"proportional at 600 x 300 dpi", pglProportional, 96, "letter600x300", 600, 300, 257, 203, 2306, 1053},
+        {"none at 600 x 300 dpi", pglNone, 96, "letter600x300", 600, 300, 257, 203, kW, kH},
+        // The printable height 3000 - 106 = 2894 is less than the width
+        // 4800 - 214 = 4586: height filled, 2894 / 337 = 8 panels wide.
+        {"fit at 600 x 300 dpi", pglPrintToFit, 96, "letter600x300", 600, 300, 257, 203, 8 * kW, 2894},
     };
     std::size_t jobsBefore = 0;
     for (const Case& c : cases) {
@@ -357,7 +490,35 @@ TEST_F(PanelPrint, EachScalingModePutsThePanelAtItsPlace)
         ASSERT_EQ(jobs.size(), jobsBefore + 1) << "one job per print";
         jobsBefore = jobs.size();
         ASSERT_EQ(PrivateCups::WaitForJob(Printer()->LastJobId()), IPP_JSTATE_COMPLETED);
-        ExpectPatternAt(cups->Output(c.queue), 600, c.left, c.top, c.width, c.height);
+        ExpectPatternAt(cups->Output(c.queue), c.dpiX, c.dpiY, c.left, c.top, c.width, c.height);
+    }
+}
+
+// A panel under another program's window, or partly off the screen, prints
+// as its own picture: every panel pixel at its place on the page (pglNone
+// puts one printer pixel per panel pixel).
+TEST_F(PanelPrint, PrintedPageIsThePanelsPictureWhereverItsWindowLies)
+{
+    ASSERT_TRUE(cups->AddQueue("letter600", "600dpi", "Letter"));
+    ASSERT_TRUE(cups->SetDefault("letter600"));
+    panel->SetOpenGLPrintScale(pglNone);
+    for (const PlacementCase& c : kPlacements) {
+        if (c.placement != Placement::OtherProgramOver && c.placement != Placement::PartlyOffScreen)
+            continue;
+        SCOPED_TRACE(c.name);
+        Misplaced misplaced(c.placement, *form, *panel);
+        panel->PrintOpenGLPanel();
+        EXPECT_TRUE(messages.texts.empty());
+        ASSERT_EQ(PrivateCups::WaitForJob(Printer()->LastJobId()), IPP_JSTATE_COMPLETED);
+        const auto page = Rasterise(cups->Output("letter600"), 600);
+        ASSERT_TRUE(page);
+        // The printable corner (150, 300) plus the margin 107.
+        constexpr int kLeft = 257, kTop = 407;
+        std::vector<std::uint32_t> printed;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                printed.push_back(page->At(kLeft + x, kTop + y));
+        EXPECT_EQ(NotThePattern(printed), 0);
     }
 }
 

@@ -86,8 +86,14 @@ TEST_F(PrinterTest, PrintsOnePageWithTheImageExactlyWhereItWasDrawn)
     EXPECT_EQ(p.PrinterName(), "office");
     EXPECT_EQ(win::GetDeviceCaps(p.Handle(), win::LOGPIXELSX), 600);
     EXPECT_EQ(win::GetDeviceCaps(p.Handle(), win::LOGPIXELSY), 600);
-    EXPECT_EQ(p.PageWidth(), 5100);
-    EXPECT_EQ(p.PageHeight(), 6600);
+    // Letter's printable area, 8 x 10 inches from (0.25, 0.5) inch on: its
+    // corner is the origin of drawing.
+    EXPECT_EQ(p.PageWidth(), 4800);
+    EXPECT_EQ(p.PageHeight(), 6000);
+    EXPECT_EQ(win::GetDeviceCaps(p.Handle(), win::PHYSICALWIDTH), 5100);
+    EXPECT_EQ(win::GetDeviceCaps(p.Handle(), win::PHYSICALHEIGHT), 6600);
+    EXPECT_EQ(win::GetDeviceCaps(p.Handle(), win::PHYSICALOFFSETX), 150);
+    EXPECT_EQ(win::GetDeviceCaps(p.Handle(), win::PHYSICALOFFSETY), 300);
 
     const int job = PrintPicture(107, 107, 2306, 2106);
     ASSERT_GT(job, 0);
@@ -105,19 +111,21 @@ TEST_F(PrinterTest, PrintsOnePageWithTheImageExactlyWhereItWasDrawn)
     const auto page = Rasterise(pdf, 600);
     ASSERT_TRUE(page);
     ASSERT_EQ(page->width, 5100);
-    // The corners of the image at 600 dpi: (107, 107) to (2412, 2212) inclusive.
-    EXPECT_EQ(page->At(106, 107), kPaper);
-    EXPECT_EQ(page->At(107, 106), kPaper);
-    EXPECT_EQ(page->At(107, 107), kPicture[0][0]);
-    EXPECT_EQ(page->At(2412, 2212), kPicture[1][2]);
-    EXPECT_EQ(page->At(2413, 2212), kPaper);
-    EXPECT_EQ(page->At(2412, 2213), kPaper);
+    // On the sheet, the image's corners at 600 dpi: (150 + 107, 300 + 107)
+    // to (2562, 2512) inclusive.
+    constexpr int left = 257, top = 407;
+    EXPECT_EQ(page->At(left - 1, top), kPaper);
+    EXPECT_EQ(page->At(left, top - 1), kPaper);
+    EXPECT_EQ(page->At(left, top), kPicture[0][0]);
+    EXPECT_EQ(page->At(left + 2305, top + 2105), kPicture[1][2]);
+    EXPECT_EQ(page->At(left + 2306, top + 2105), kPaper);
+    EXPECT_EQ(page->At(left + 2305, top + 2106), kPaper);
     // Each picture pixel is a block of one colour with sharp edges: the
     // printer pixels on both sides of each seam.
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c) {
-            const int x0 = 107 + c * 2306 / 3, x1 = 107 + (c + 1) * 2306 / 3 - 1;
-            const int y0 = 107 + r * 2106 / 2, y1 = 107 + (r + 1) * 2106 / 2 - 1;
+            const int x0 = left + c * 2306 / 3, x1 = left + (c + 1) * 2306 / 3 - 1;
+            const int y0 = top + r * 2106 / 2, y1 = top + (r + 1) * 2106 / 2 - 1;
             for (auto [x, y] :
                  {std::pair{x0 + 1, y0 + 1}, std::pair{x1 - 1, y1 - 1}, std::pair{(x0 + x1) / 2, (y0 + y1) / 2}})
                 EXPECT_EQ(page->At(x, y), kPicture[r][c])
@@ -138,8 +146,9 @@ TEST_F(PrinterTest, JobCarriesTheTitle)
     EXPECT_EQ(jobs[0].title, "Working space");
 }
 
-// Which printer is current, as `lp` chooses it, and the geometry each reports
-// (a raw queue reports neither resolution nor paper: 300 dpi and the
+// Which printer is current, as `lp` chooses it, and the geometry each reports:
+// the printable size inside the queue's margins (a raw queue reports
+// neither resolution nor paper nor margins: 300 dpi and the whole of the
 // system's paper, here PAPERSIZE's).
 TEST_F(PrinterTest, CurrentPrinterAndItsGeometry)
 {
@@ -156,11 +165,11 @@ TEST_F(PrinterTest, CurrentPrinterAndItsGeometry)
         int dpi, width, height;
     };
     const std::vector<Case> cases = {
-        {"the server's default", [] {}, "letter300", 300, 2550, 3300},
-        {"the user's lpoptions", [] { ASSERT_TRUE(Sh("lpoptions -d wide600 >/dev/null")); }, "wide600", 600, 6600,
-         4200},
+        {"the server's default", [] {}, "letter300", 300, 2400, 3000},
+        {"the user's lpoptions", [] { ASSERT_TRUE(Sh("lpoptions -d wide600 >/dev/null")); }, "wide600", 600, 6300,
+         3900},
         {"PRINTER", [] { setenv("PRINTER", "bare", 1); }, "bare", 300, 1748, 2480},
-        {"LPDEST before PRINTER", [] { setenv("LPDEST", "letter300", 1); }, "letter300", 300, 2550, 3300},
+        {"LPDEST before PRINTER", [] { setenv("LPDEST", "letter300", 1); }, "letter300", 300, 2400, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -188,11 +197,12 @@ TEST_F(PrinterTest, WidePagePrintsAsAWidePage)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->width, 6600);
     EXPECT_EQ(page->height, 4200);
-    EXPECT_EQ(page->At(599, 300), kPaper);
-    EXPECT_EQ(page->At(600, 299), kPaper);
-    EXPECT_EQ(page->At(600, 300), kPicture[0][0]);
-    EXPECT_EQ(page->At(3599, 2299), kPicture[1][2]);
-    EXPECT_EQ(page->At(3600, 2299), kPaper);
+    // From the printable corner, a quarter inch in from both edges.
+    EXPECT_EQ(page->At(749, 450), kPaper);
+    EXPECT_EQ(page->At(750, 449), kPaper);
+    EXPECT_EQ(page->At(750, 450), kPicture[0][0]);
+    EXPECT_EQ(page->At(3749, 2449), kPicture[1][2]);
+    EXPECT_EQ(page->At(3750, 2449), kPaper);
 }
 
 TEST_F(PrinterTest, NoPrinterAtAllIsAClearErrorAndStartsNoJob)

@@ -183,20 +183,22 @@ inline std::optional<Raster> ReadPpm(const std::string& path)
     return r;
 }
 
-// The first page of a PDF at `dpi`, rasterised by Ghostscript (which puts
-// image edges exactly on the printer-pixel grid; pdftoppm widens them by a row).
-inline std::optional<Raster> Rasterise(const std::string& pdf, int dpi)
+// The first page of a PDF at dpiX x dpiY, rasterised by Ghostscript (which
+// puts image edges exactly on the printer-pixel grid; pdftoppm widens them by
+// a row).
+inline std::optional<Raster> Rasterise(const std::string& pdf, int dpiX, int dpiY)
 {
     const std::string out = pdf + ".ppm";
     const std::string command = std::string(GHOSTSCRIPT) + " -q -dSAFER -dBATCH -dNOPAUSE -dFirstPage=1 -dLastPage=1" +
-                                " -sDEVICE=ppmraw -dGraphicsAlphaBits=1 -dTextAlphaBits=1 -r" + std::to_string(dpi) +
-                                " -o " + Quote(out) + " " + Quote(pdf);
+                                " -sDEVICE=ppmraw -dGraphicsAlphaBits=1 -dTextAlphaBits=1 -r" + std::to_string(dpiX) +
+                                "x" + std::to_string(dpiY) + " -o " + Quote(out) + " " + Quote(pdf);
     if (!Sh(command))
         return std::nullopt;
     std::optional<Raster> r = ReadPpm(out);
     std::filesystem::remove(out);
     return r;
 }
+inline std::optional<Raster> Rasterise(const std::string& pdf, int dpi) { return Rasterise(pdf, dpi, dpi); }
 
 // The page size of a PDF in points, as "W x H" from pdfinfo's words.
 inline std::string PdfPageSize(const std::string& pdf)

@@ -81,6 +81,39 @@ TEST(RepereMapping, ReversedBoundsGiveTheSameFrame)
         }
 }
 
+// The same ranges on images of different sizes, one after the other and
+// back: each mapping follows its own image's size. The corners follow from
+// the single-precision coefficients: for 200 x 100, sx = 31.83098793029785,
+// ox = 100, sy = -15.915493965148926, oy = 50; for 100 x 200 the scales
+// swap and the offsets are 50 and 100.
+TEST(RepereMapping, EachImageSizeHasItsOwnScale)
+{
+    const repere f(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
+    const double h = kTestPi / 2;
+    struct SizedCase {
+        int W, H;
+        CornerCase c;
+    };
+    const SizedCase cases[] = {
+        {360, 360, {0, h, 0, h, 180, 180, 271, 88}},
+        {200, 100, {0, h, 0, h, 100, 50, 150, 24}},
+        {360, 360, {-h, 0, -h, 0, 89, 270, 181, 179}},
+        {200, 100, {-h, 0, -h, 0, 50, 74, 101, 49}},
+        {100, 200, {-h, 0, -h, 0, 25, 149, 51, 99}},
+        {100, 200, {0, h, 0, h, 50, 100, 75, 49}},
+        {200, 100, {-kTestPi, kTestPi, -kTestPi, kTestPi, 0, 99, 200, 0}},
+        {360, 360, {-kTestPi, kTestPi, -kTestPi, kTestPi, 0, 360, 361, -1}},
+    };
+    for (const auto& [W, H, c] : cases) {
+        SCOPED_TRACE(testing::Message() << W << " x " << H << ": " << c.lo1 << " " << c.hi1);
+        const RepereCorners r = RepereMap(f, MakeBox(c.lo1, c.hi1, c.lo2, c.hi2), W, H);
+        EXPECT_EQ(r.X1, c.X1);
+        EXPECT_EQ(r.Y1, c.Y1);
+        EXPECT_EQ(r.X2, c.X2);
+        EXPECT_EQ(r.Y2, c.Y2);
+    }
+}
+
 TEST(RepereMapping, NeighboursShareExactlyOneLine)
 {
     const repere f(nullptr, -kTestPi, kTestPi, -kTestPi, kTestPi);
@@ -147,6 +180,40 @@ TEST_F(RepereCanvas, PaintsTheMappedRectangle)
     EXPECT_EQ(c->Pixels(271, 100), clWhite);
     EXPECT_EQ(c->Pixels(200, 87), clWhite);
     EXPECT_EQ(c->Pixels(200, 180), clWhite);
+}
+
+// Two frames with the same ranges on images of two sizes, painting in turn:
+// the small image's rectangle is Rectangle(100, 50, 150, 24), columns 100..149
+// and rows 24..49, whatever was painted on the large one just before.
+TEST_F(RepereCanvas, FramesOnImagesOfTwoSizesPaintEachAtItsOwnScale)
+{
+    TImage small(nullptr);
+    small.SetBounds(0, 0, 200, 100);
+    TCanvas* s = small.Canvas();
+    s->Brush()->Color = clWhite;
+    s->Pen()->Color = clWhite;
+    s->Rectangle(0, 0, 200, 100);
+    repere smallFrame(&small, -kTestPi, kTestPi, -kTestPi, kTestPi);
+    const double h = kTestPi / 2;
+
+    frame.DrawBox(MakeBox(0, h, 0, h), clRed, clPurple, bsSolid);
+    smallFrame.DrawBox(MakeBox(0, h, 0, h), clBlue, clOlive, bsSolid);
+    frame.DrawBox(MakeBox(-h, 0, -h, 0), clRed, clPurple, bsSolid);
+
+    EXPECT_EQ(s->Pixels(100, 24), clOlive);
+    EXPECT_EQ(s->Pixels(149, 49), clOlive);
+    EXPECT_EQ(s->Pixels(101, 25), clBlue);
+    EXPECT_EQ(s->Pixels(148, 48), clBlue);
+    EXPECT_EQ(s->Pixels(99, 30), clWhite);
+    EXPECT_EQ(s->Pixels(150, 30), clWhite);
+    EXPECT_EQ(s->Pixels(120, 23), clWhite);
+    EXPECT_EQ(s->Pixels(120, 50), clWhite);
+    // The large image still maps at its own scale: Rectangle(89, 270, 181, 179).
+    TCanvas* c = image.Canvas();
+    EXPECT_EQ(c->Pixels(89, 179), clPurple);
+    EXPECT_EQ(c->Pixels(180, 269), clPurple);
+    EXPECT_EQ(c->Pixels(88, 200), clWhite);
+    EXPECT_EQ(c->Pixels(120, 270), clWhite);
 }
 
 TEST_F(RepereCanvas, EmptyBoxTouchesNothing)

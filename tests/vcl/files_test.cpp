@@ -205,6 +205,87 @@ TEST(WriteFileReplacing, RefusalsGiveTheirErrorAndChangeNothing)
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"sub"});
 }
 
+// ---- Several files, all or nothing -------------------------------------------------------------
+
+// A device that refuses every write for want of room: /dev/full, or as root
+// a node of its own (so that a fault cannot replace the system's).
+std::string FullDevice(const TempDir& dir)
+{
+    if (geteuid() != 0)
+        return "/dev/full";
+    const std::string device = dir / "full-device";
+    return mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? device : std::string();
+}
+
+TEST(FileSetWriter, PutsEveryFileInPlaceOnlyAtCommit)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    Put(dir / "old.png", "old image");
+    ASSERT_EQ(chmod((dir / "old.png").c_str(), 0640), 0);
+    Put(dir / "target.csv", "old list");
+    ASSERT_EQ(symlink("target.csv", (dir / "link.csv").c_str()), 0);
+    const Bytes image = B("new image"), list = B("new list"), extra = B("new file");
+    {
+        FileSetWriter files;
+        ASSERT_EQ(files.Add(dir / "old.png", image.data(), image.size()), 0);
+        ASSERT_EQ(files.Add(dir / "link.csv", list.data(), list.size()), 0);
+        ASSERT_EQ(files.Add(dir / "new.svg", extra.data(), extra.size()), 0);
+        // Prepared, nothing replaced yet.
+        EXPECT_EQ(Get(dir / "old.png"), B("old image"));
+        EXPECT_EQ(Get(dir / "target.csv"), B("old list"));
+        EXPECT_EQ(access((dir / "new.svg").c_str(), F_OK), -1);
+        const FileSetWriter::Failure failure = files.Commit();
+        EXPECT_FALSE(failure) << failure.path << ": " << failure.error;
+    }
+    EXPECT_EQ(Get(dir / "old.png"), image);
+    EXPECT_EQ(LinkMode(dir / "old.png") & 0777, 0640u);
+    EXPECT_EQ(Get(dir / "target.csv"), list);
+    EXPECT_TRUE(S_ISLNK(LinkMode(dir / "link.csv")));
+    EXPECT_EQ(Get(dir / "new.svg"), extra);
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.csv", "new.svg", "old.png", "target.csv"}));
+}
+
+// A file that cannot be prepared, or a device that cannot take its bytes:
+// every regular file stays as it was and no prepared copy is left behind.
+TEST(FileSetWriter, AFailureAnywhereLeavesEveryFileAsItWas)
+{
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string full = FullDevice(dir);
+    ASSERT_FALSE(full.empty());
+    Put(dir / "kept.png", "old image");
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
+    const std::vector<std::string> before = dir.Entries();
+    const Bytes data = B("new bytes");
+
+    struct Case {
+        const char* what;
+        std::string second;  // the output added after kept.png
+        int addError;        // what adding it gives
+        int commitError;     // then what Commit gives
+    };
+    const Case cases[] = {
+        {"a missing folder", dir / "no/such/boxes.csv", ENOENT, 0},
+        {"a directory", dir / "sub", EISDIR, 0},
+        {"a full device", full, 0, ENOSPC},
+    };
+    for (const Case& c : cases) {
+        {
+            FileSetWriter files;
+            ASSERT_EQ(files.Add(dir / "kept.png", data.data(), data.size()), 0) << c.what;
+            EXPECT_EQ(files.Add(c.second, data.data(), data.size()), c.addError) << c.what;
+            if (c.addError == 0) {
+                const FileSetWriter::Failure failure = files.Commit();
+                EXPECT_EQ(failure.error, c.commitError) << c.what;
+                EXPECT_EQ(failure.path, c.second) << c.what;
+            }
+        }
+        EXPECT_EQ(Get(dir / "kept.png"), B("old image")) << c.what;
+        EXPECT_EQ(dir.Entries(), before) << c.what;
+    }
+}
+
 // ---- New files under a free name ----------------------------------------------------------
 
 // Runs in `dir` as the current folder, and goes back afterwards.

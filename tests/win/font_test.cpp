@@ -210,6 +210,41 @@ TEST_F(FontTest, OutlineMetricsAreFreeTypesInEmUnitsWhateverThePixelHeight)
     }
 }
 
+// The black box is the exact box of the outline, not the box of its control
+// points. On a font of cubic curves some glyphs have a curve whose extreme
+// carries no point of its own (C059's "Q" and "e"): there the control points
+// reach a design unit or more beyond the outline.
+TEST_F(FontTest, BlackBoxesOfACubicFontAreTheOutlinesExactBoxes)
+{
+    FontFace file;
+    ASSERT_TRUE(ResolveFontFace("C059", false, false, file));
+    ASSERT_EQ(file.family, "C059");
+    const fontref::Face ref(file.path, file.index);
+    LOGFONT lf = arial(-12);
+    std::strcpy(lf.lfFaceName, "C059");
+    select(lf);
+    GLYPHMETRICSFLOAT m[kCount];
+    ASSERT_TRUE(wglUseFontOutlines(dc, kFirst, kCount, 2000, 0, 0, WGL_FONT_POLYGONS, m));
+
+    // The two boxes differ on these, so the comparison below tells them apart.
+    const double unit = 1.0 / ref.em();
+    for (char32_t c : {U'Q', U'e'}) {
+        const fontref::Face::Box exact = ref.exactBox(c), control = ref.controlBox(c);
+        ASSERT_GE(control.xMax - exact.xMax, unit) << static_cast<char>(c);
+    }
+    // Glyphs whose two boxes differ and glyphs whose boxes agree.
+    for (char32_t c : {U'Q', U'e', U'A', U'g', U'o', U'&', U'S'}) {
+        SCOPED_TRACE(static_cast<char>(c));
+        const fontref::Face::Box want = ref.exactBox(c);
+        const GLYPHMETRICSFLOAT& got = m[c - kFirst];
+        EXPECT_NEAR(got.gmfBlackBoxX, want.xMax - want.xMin, 1e-6);
+        EXPECT_NEAR(got.gmfBlackBoxY, want.yMax - want.yMin, 1e-6);
+        EXPECT_NEAR(got.gmfptGlyphOrigin.x, want.xMin, 1e-6);
+        EXPECT_NEAR(got.gmfptGlyphOrigin.y, want.yMax, 1e-6);
+    }
+    glDeleteLists(2000, kCount);
+}
+
 // The tessellator, fed glyphs with holes, fills what FreeType fills.
 TEST_F(FontTest, PolygonsCoverWhatFreeTypeCoversHolesIncluded)
 {

@@ -1,10 +1,13 @@
 // What FreeType itself says about a glyph, for comparing display-list fonts
-// against: its advance and box in font units, its rendering into a set of
-// pixels, and the area its outline encloses and the outline's length. Opens the font file on its own, with a library of its own.
+// against: its advance and box in font units, the exact box of its outline
+// and the box of its control points, its rendering into a set of pixels, and
+// the area its outline encloses and the outline's length. Opens the font
+// file on its own, with a library of its own.
 #pragma once
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BBOX_H
 #include FT_OUTLINE_H
 
 #include <cmath>
@@ -48,6 +51,16 @@ public:
         const FT_Glyph_Metrics& m = face_->glyph->metrics;
         return {m.horiAdvance / em(), m.width / em(), m.height / em(), m.horiBearingX / em(), m.horiBearingY / em()};
     }
+
+    // A box of a character's unscaled outline, in em units. The exact box
+    // holds the outline's own extremes; the control box holds every point of
+    // the outline, control points of its curves included, and is wider
+    // wherever a curve bulges out without an on-curve point at its extreme.
+    struct Box {
+        double xMin, yMin, xMax, yMax;
+    };
+    Box exactBox(char32_t c) const { return box(c, true); }
+    Box controlBox(char32_t c) const { return box(c, false); }
 
     // A pixel size: of the em square, or of the cell (ascent plus descent,
     // FreeType's "real dimension" request).
@@ -144,6 +157,20 @@ public:
     }
 
 private:
+    Box box(char32_t c, bool exact) const
+    {
+        if (FT_Load_Char(face_, c, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            throw std::runtime_error("load");
+        FT_BBox b{};
+        if (exact) {
+            if (FT_Outline_Get_BBox(&face_->glyph->outline, &b) != 0)
+                throw std::runtime_error("box");
+        } else {
+            FT_Outline_Get_CBox(&face_->glyph->outline, &b);
+        }
+        return {b.xMin / em(), b.yMin / em(), b.xMax / em(), b.yMax / em()};
+    }
+
     using LineVisit = std::function<void(FT_Vector, FT_Vector)>;
     using ConicVisit = std::function<void(FT_Vector, FT_Vector, FT_Vector)>;
 

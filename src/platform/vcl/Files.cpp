@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <pthread.h>
 #include <stdio.h>
@@ -186,21 +187,68 @@ int WriteDirectly(const std::string& path, const std::uint8_t* data, std::size_t
     return file.Close();
 }
 
-// A regular file, or none yet: written beside `target` and renamed over it.
-// `oldMode` is the existing file's mode, kept on the new one.
-int WriteBesideAndRename(const std::string& target, const std::uint8_t* data, std::size_t size, const mode_t* oldMode)
+// Where the bytes for a path go: a regular file (or a new one) is written
+// beside its target and renamed over it; anything else but a directory is
+// written directly.
+struct Destination {
+    bool direct = false;
+    std::string target;  // through a symbolic link, the file it names
+    bool keepMode = false;
+    mode_t mode = 0;  // the existing file's mode, kept on the new one
+};
+
+// Says where the bytes for `path` go. Returns 0, EISDIR for a directory or
+// ENOENT for an empty name.
+int Classify(const std::string& path, Destination& where)
 {
-    TempFile tmp;
-    if (int err = tmp.Create(target))
+    if (path.empty())
+        return ENOENT;
+    where = Destination{};
+    where.target = path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        // Nothing there (or nothing reachable): a new file, whose creation
+        // reports what is wrong with the path.
+        return 0;
+    }
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode)) {
+        where.direct = true;
+        return 0;
+    }
+    where.keepMode = true;
+    where.mode = st.st_mode;
+    // A regular file. Through a symbolic link, the file it names is replaced
+    // and the link stays.
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            where.target = real;
+            std::free(real);
+        }
+    }
+    return 0;
+}
+
+// Writes the whole file beside `where.target` into `tmp`, flushed to the disk
+// and closed, ready to be renamed over the target. Returns 0 or an errno value.
+int WriteBeside(const Destination& where, const std::uint8_t* data, std::size_t size, TempFile& tmp)
+{
+    if (int err = tmp.Create(where.target))
         return err;
-    if (oldMode)
-        (void)::fchmod(tmp.file().get(), *oldMode & kPermissionBits);
+    if (where.keepMode)
+        (void)::fchmod(tmp.file().get(), where.mode & kPermissionBits);
     if (int err = WriteAll(tmp.file().get(), data, size))
         return err;
     if (::fsync(tmp.file().get()) != 0 && errno != EINVAL && errno != EROFS)
         return errno;
-    if (int err = tmp.file().Close())
-        return err;
+    return tmp.file().Close();
+}
+
+// Renames the finished file over its target. Returns 0 or an errno value.
+int PutInPlace(TempFile& tmp, const std::string& target)
+{
     if (::rename(tmp.path().c_str(), target.c_str()) != 0)
         return errno;
     tmp.Release();
@@ -209,30 +257,15 @@ int WriteBesideAndRename(const std::string& target, const std::uint8_t* data, st
 
 int Write(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
-    if (path.empty())
-        return ENOENT;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        // Nothing there (or nothing reachable): a new file, whose creation
-        // reports what is wrong with the path.
-        return WriteBesideAndRename(path, data, size, nullptr);
-    }
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISREG(st.st_mode))
+    Destination where;
+    if (int err = Classify(path, where))
+        return err;
+    if (where.direct)
         return WriteDirectly(path, data, size);
-
-    // A regular file. Through a symbolic link, the file it names is replaced
-    // and the link stays.
-    std::string target = path;
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    return WriteBesideAndRename(target, data, size, &st.st_mode);
+    TempFile tmp;
+    if (int err = WriteBeside(where, data, size, tmp))
+        return err;
+    return PutInPlace(tmp, where.target);
 }
 
 }  // namespace
@@ -352,5 +385,60 @@ int WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::s
         return Write(path, data, size);
     } catch (const std::bad_alloc&) {
         return ENOMEM;
+    }
+}
+
+struct FileSetWriter::Entry {
+    std::string path;
+    Destination where;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    TempFile ready;  // the finished file beside its target (regular files)
+};
+
+FileSetWriter::FileSetWriter() noexcept = default;
+FileSetWriter::~FileSetWriter() = default;
+
+int FileSetWriter::Add(const std::string& path, const std::uint8_t* data, std::size_t size) noexcept
+{
+    try {
+        auto entry = std::make_unique<Entry>();
+        entry->path = path;
+        entry->data = data;
+        entry->size = size;
+        if (int err = Classify(path, entry->where))
+            return err;
+        if (!entry->where.direct) {
+            if (int err = WriteBeside(entry->where, data, size, entry->ready))
+                return err;
+        }
+        entries_.push_back(std::move(entry));
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+FileSetWriter::Failure FileSetWriter::Commit() noexcept
+{
+    try {
+        // Every direct write first: they are the ones that can still fail for
+        // want of room or a reader, and until the renames no file has changed.
+        for (const auto& entry : entries_) {
+            if (!entry->where.direct)
+                continue;
+            if (int err = WriteDirectly(entry->path, entry->data, entry->size))
+                return Failure{entry->path, err};
+        }
+        for (const auto& entry : entries_) {
+            if (entry->where.direct)
+                continue;
+            if (int err = PutInPlace(entry->ready, entry->where.target))
+                return Failure{entry->path, err};
+        }
+        entries_.clear();
+        return {};
+    } catch (const std::bad_alloc&) {
+        return Failure{{}, ENOMEM};
     }
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,39 @@ FileReadResult ReadRegularFile(const std::string& path, std::uint64_t maxBytes,
 // on failure an existing regular file is left as it was. Writing to a FIFO
 // whose reader has gone gives EPIPE, without a signal.
 int WriteFileReplacing(const std::string& path, const std::uint8_t* data, std::size_t size) noexcept;
+
+// Writes several files all or nothing. Add writes each regular (or new)
+// file whole beside its target at once, keeping the finished copy aside;
+// Commit then writes the devices, FIFOs and terminals among them directly
+// and, only when all of that worked, renames every finished copy over its
+// target. A failure of Add leaves every target as it was; a failure of
+// Commit's direct writes too (a device written before the one that failed
+// keeps what it got: nothing can take bytes back from a device). Copies
+// not put in place are removed when the writer goes.
+class FileSetWriter {
+public:
+    FileSetWriter() noexcept;
+    ~FileSetWriter();
+    FileSetWriter(const FileSetWriter&) = delete;
+    FileSetWriter& operator=(const FileSetWriter&) = delete;
+
+    // Prepares `size` bytes for `path` (they must stay valid until Commit).
+    // Returns 0, or the errno value of what failed, as WriteFileReplacing.
+    int Add(const std::string& path, const std::uint8_t* data, std::size_t size) noexcept;
+
+    struct Failure {
+        std::string path;  // the path given to Add
+        int error = 0;     // 0, or the errno value
+        explicit operator bool() const { return error != 0; }
+    };
+    // Writes the direct files in the order added, then puts the others in
+    // place; on success the writer is empty.
+    Failure Commit() noexcept;
+
+private:
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
 
 // A new, empty file of the current folder under a temporary name, for a
 // writer that takes a file name; then given the first free name of a

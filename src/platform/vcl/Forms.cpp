@@ -68,6 +68,8 @@ void TForm::CreateParams(TCreateParams& params)
 {
     TWinControl::CreateParams(params);
     params.Style |= WS_OVERLAPPEDWINDOW;
+    if (BorderStyle == bsSingle)
+        params.Style &= ~(WS_THICKFRAME | WS_MAXIMIZEBOX);
     params.Width = ClientWidth();
     params.Height = ClientHeight();
     // A top-level form shows the application's icon.
@@ -165,7 +167,8 @@ void MessageBox(const AnsiString& text, const AnsiString& caption)
         Hook()(text, caption);
         return;
     }
-    WindowBackend::ShowMessageBox(text, caption);
+    const TForm* main = Application->MainForm();
+    WindowBackend::ShowMessageBox(text, caption, main && main->HandleAllocated() ? main->Handle() : 0);
 }
 
 void ShowMessage(const AnsiString& text) { MessageBox(text, Application->Title); }

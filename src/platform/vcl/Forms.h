@@ -14,6 +14,11 @@
 constexpr int kFormBorderWidth = 4;
 constexpr int kFormCaptionHeight = 23;
 
+// How a form's frame lets the user change it: bsSizeable can be resized and
+// maximised; bsSingle keeps the size it was made with (it can still be
+// minimised).
+enum TFormBorderStyle { bsSingle, bsSizeable };
+
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* owner);
@@ -32,6 +37,7 @@ public:
     // The form's OnKeyDown sees the keys pressed in its controls first.
     bool KeyPreview = false;
     bool PreviewsKeys() const override { return KeyPreview; }
+    TFormBorderStyle BorderStyle = bsSizeable;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;

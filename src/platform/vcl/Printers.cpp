@@ -91,16 +91,52 @@ pwg_media_t* SystemPaper()
     return media ? media : pwgMediaForPWG(kDefaultPaper);
 }
 
+// The sheet and its printable area (inside the printer's margins), in
+// hundredths of a millimetre as the print system gives them.
 struct Geometry {
     int dpiX = kDefaultDpi;
     int dpiY = kDefaultDpi;
-    int widthHmm = 0;  // hundredths of a millimetre
+    int widthHmm = 0;
     int lengthHmm = 0;
+    int leftHmm = 0;
+    int topHmm = 0;
+    int rightHmm = 0;
+    int bottomHmm = 0;
 
-    int WidthPx() const { return static_cast<int>(std::lround(widthHmm * dpiX / kHundredthsOfMmPerInch)); }
-    int HeightPx() const { return static_cast<int>(std::lround(lengthHmm * dpiY / kHundredthsOfMmPerInch)); }
+    static int Px(int hmm, int dpi)
+    {
+        return static_cast<int>(std::lround(hmm * static_cast<double>(dpi) / kHundredthsOfMmPerInch));
+    }
+    int SheetWidthPx() const { return Px(widthHmm, dpiX); }
+    int SheetHeightPx() const { return Px(lengthHmm, dpiY); }
+    int OffsetXPx() const { return Px(leftHmm, dpiX); }
+    int OffsetYPx() const { return Px(topHmm, dpiY); }
+    // The printable area ends where the right and bottom margins begin.
+    int WidthPx() const { return SheetWidthPx() - Px(rightHmm, dpiX) - OffsetXPx(); }
+    int HeightPx() const { return SheetHeightPx() - Px(bottomHmm, dpiY) - OffsetYPx(); }
     double WidthPt() const { return widthHmm * kPointsPerInch / kHundredthsOfMmPerInch; }
     double HeightPt() const { return lengthHmm * kPointsPerInch / kHundredthsOfMmPerInch; }
+
+    win::PrinterPage Page(cairo_t* cr) const
+    {
+        return {cr, dpiX, dpiY, WidthPx(), HeightPx(), OffsetXPx(), OffsetYPx(), SheetWidthPx(), SheetHeightPx()};
+    }
+    // Margins that leave no printable area are not the printer's real ones:
+    // the whole sheet is printable then.
+    void DropImpossibleMargins()
+    {
+        if (leftHmm < 0 || topHmm < 0 || rightHmm < 0 || bottomHmm < 0 || WidthPx() <= 0 || HeightPx() <= 0)
+            leftHmm = topHmm = rightHmm = bottomHmm = 0;
+    }
+    void SetMedia(const cups_size_t& size)
+    {
+        widthHmm = size.width;
+        lengthHmm = size.length;
+        leftHmm = size.left;
+        topHmm = size.top;
+        rightHmm = size.right;
+        bottomHmm = size.bottom;
+    }
 };
 
 }  // namespace
@@ -179,7 +215,7 @@ struct TPrinter::Impl {
                 throw EPrinter("Cannot read the settings of the printer \"" + AnsiString(dest->name) +
                                "\": " + LastCupsError());
             ReadGeometry();
-            dc = win::CreatePrinterDC({nullptr, geometry.dpiX, geometry.dpiY, geometry.WidthPx(), geometry.HeightPx()});
+            dc = win::CreatePrinterDC(geometry.Page(nullptr));
             if (!dc)
                 throw EPrinter("The printer \"" + AnsiString(dest->name) + "\" reports a page of no size");
         } catch (...) {
@@ -227,20 +263,34 @@ struct TPrinter::Impl {
         }
         // The paper: the destination's own media option (the user's choice
         // or the queue's default, by name), else what the printer reports as
-        // its default, else the system's paper.
+        // its default, else the system's paper. The printer's margins for
+        // that paper come with it when the printer lists the paper.
         const char* named = cupsGetOption("media", dest->num_options, dest->options);
         cups_size_t size{};
         if (const pwg_media_t* paper = PaperNamed(named ? named : "")) {
-            geometry.widthHmm = paper->width;
-            geometry.lengthHmm = paper->length;
+            // The paper by name (copied: the library reuses the record of a
+            // size it made up), with its margins from the printer's own
+            // entry of that size, the queue's default or one it lists (for a
+            // size it does not list it may answer with a custom size of
+            // other dimensions: no margins then).
+            const int width = paper->width, length = paper->length;
+            auto same = [width, length](const cups_size_t& s) { return s.width == width && s.length == length; };
+            if ((cupsGetDestMediaDefault(http, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) && same(size)) ||
+                (cupsGetDestMediaBySize(http, dest, info, width, length, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+                 same(size))) {
+                geometry.SetMedia(size);
+            } else {
+                geometry.widthHmm = width;
+                geometry.lengthHmm = length;
+            }
         } else if (cupsGetDestMediaDefault(http, dest, info, 0, &size) && size.width > 0 && size.length > 0) {
-            geometry.widthHmm = size.width;
-            geometry.lengthHmm = size.length;
+            geometry.SetMedia(size);
         } else {
             const pwg_media_t* paper = SystemPaper();
             geometry.widthHmm = paper->width;
             geometry.lengthHmm = paper->length;
         }
+        geometry.DropImpossibleMargins();
     }
 
     AnsiString JobTitle(const AnsiString& title) const
@@ -333,7 +383,7 @@ void TPrinter::BeginDoc()
     }
     // User space is the printer's pixel grid.
     cairo_scale(p.cr, kPointsPerInch / g.dpiX, kPointsPerInch / g.dpiY);
-    const win::HDC page = win::CreatePrinterDC({p.cr, g.dpiX, g.dpiY, g.WidthPx(), g.HeightPx()});
+    const win::HDC page = win::CreatePrinterDC(g.Page(p.cr));
     if (!page) {
         p.CloseDocument();
         throw EPrinter("Cannot open a page for printing");

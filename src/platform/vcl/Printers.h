@@ -30,8 +30,9 @@ public:
     // The printer is looked up on first use and kept until the document
     // ends (EndDoc, Abort) or Refresh is called; each of these may raise.
     AnsiString PrinterName();
-    // The page's size in printer pixels (the whole sheet; (0, 0) is its
-    // top-left corner).
+    // The page's printable size in printer pixels: the part of the sheet
+    // inside the printer's margins (its imageable area), whose top-left
+    // corner is the origin (0, 0) of drawing on Handle().
     int PageWidth();
     int PageHeight();
     // The printer's device context: GetDeviceCaps answers the resolution

@@ -69,6 +69,30 @@ TFontStyles StyleValue(const PropValue& v)
     return styles;
 }
 
+const std::pair<const char*, TFormBorderStyle> kBorderStyles[] = {{"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}};
+
+PropInfo BorderStyleProp()
+{
+    PropInfo p;
+    p.set = [](TComponent* c, const PropValue& v, const MethodTable*, TObject*) {
+        const std::string& name = PropIdent(v, "BorderStyle");
+        for (const auto& [ident, style] : kBorderStyles)
+            if (name == ident) {
+                static_cast<TForm*>(c)->BorderStyle = style;
+                return;
+            }
+        throw EReadError("unknown border style " + name);
+    };
+    p.get = [](TComponent* c) -> PropValue {
+        for (const auto& [ident, style] : kBorderStyles)
+            if (static_cast<TForm*>(c)->BorderStyle == style)
+                return Ident{ident};
+        return Ident{"bsSizeable"};
+    };
+    p.storedDefault = Ident{"bsSizeable"};
+    return p;
+}
+
 PropValue StylePropValue(const TFontStyles& styles)
 {
     IdentSet set;
@@ -218,6 +242,7 @@ void RegisterAll()
         {"TextHeight", FieldIntProp<TForm>(&TForm::TextHeight)},
         {"OldCreateOrder", FieldBoolProp<TForm>(&TForm::OldCreateOrder, false)},
         {"KeyPreview", FieldBoolProp<TForm>(&TForm::KeyPreview, false)},
+        {"BorderStyle", BorderStyleProp()},
         {"OnCreate", EventProp(&TForm::OnCreate)},
         {"OnShow", EventProp(&TForm::OnShow)},
     };

@@ -321,7 +321,7 @@ void WindowBackend::ProcessMessages()
 
 void WindowBackend::PostQuit(int exitCode) { win::PostQuitMessage(exitCode); }
 
-void WindowBackend::ShowMessageBox(const AnsiString& text, const AnsiString& caption)
+void WindowBackend::ShowMessageBox(const AnsiString& text, const AnsiString& caption, std::uintptr_t mainWindow)
 {
     if (DisplayLost())
         return;
@@ -329,5 +329,10 @@ void WindowBackend::ShowMessageBox(const AnsiString& text, const AnsiString& cap
         std::fprintf(stderr, "%s\n", text.c_str());
         return;
     }
-    RunMessageDialog(text, caption);
+    win::HWND owner = win::GetActiveWindow();
+    if (!owner || !win::IsWindowVisible(owner))
+        owner = win::HWND(mainWindow);
+    if (owner && !win::IsWindowVisible(owner))
+        owner = win::HWND();
+    RunMessageDialog(text, caption, owner.value());
 }

@@ -54,8 +54,9 @@ public:
     static void ProcessMessages();
     // Queues the quit message that ends the message loop.
     static void PostQuit(int exitCode);
-    // A modal box with the text and an OK button; on the standard error when
-    // there is no display. Once the display is lost, nothing is shown: the
-    // loss ends the program, which says so itself.
-    static void ShowMessageBox(const AnsiString& text, const AnsiString& caption);
+    // A modal box with the text and an OK button, over the program's window
+    // that has the focus, or else over `mainWindow` when it is shown; on the
+    // standard error when there is no display. Once the display is lost,
+    // nothing is shown: the loss ends the program, which says so itself.
+    static void ShowMessageBox(const AnsiString& text, const AnsiString& caption, std::uintptr_t mainWindow);
 };

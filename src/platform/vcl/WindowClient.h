@@ -50,7 +50,9 @@ using win::CS_VREDRAW;
 using win::WS_CHILD;
 using win::WS_CLIPCHILDREN;
 using win::WS_CLIPSIBLINGS;
+using win::WS_MAXIMIZEBOX;
 using win::WS_OVERLAPPEDWINDOW;
+using win::WS_THICKFRAME;
 using win::WS_VISIBLE;
 
 // What mouse input a window reports.

@@ -76,14 +76,17 @@ int printer_caps(const PrinterPage& page, int index)
 {
     switch (index) {
     case HORZRES:
-    case PHYSICALWIDTH:
         return page.width;
     case VERTRES:
-    case PHYSICALHEIGHT:
         return page.height;
+    case PHYSICALWIDTH:
+        return page.physical_width > 0 ? page.physical_width : page.width;
+    case PHYSICALHEIGHT:
+        return page.physical_height > 0 ? page.physical_height : page.height;
     case PHYSICALOFFSETX:
+        return page.offset_x;
     case PHYSICALOFFSETY:
-        return 0;
+        return page.offset_y;
     case LOGPIXELSX:
         return page.dpi_x;
     case LOGPIXELSY:
@@ -137,7 +140,12 @@ std::size_t DibImageBytes(LONG width, LONG height, WORD bit_count)
 
 HDC CreatePrinterDC(const PrinterPage& page)
 {
-    if (page.dpi_x <= 0 || page.dpi_y <= 0 || page.width <= 0 || page.height <= 0)
+    if (page.dpi_x <= 0 || page.dpi_y <= 0 || page.width <= 0 || page.height <= 0 || page.offset_x < 0 ||
+        page.offset_y < 0 || page.physical_width < 0 || page.physical_height < 0)
+        return fail<HDC>(ERROR_INVALID_PARAMETER, nullptr);
+    // The printable area lies on the sheet.
+    if ((page.physical_width > 0 && static_cast<long long>(page.offset_x) + page.width > page.physical_width) ||
+        (page.physical_height > 0 && static_cast<long long>(page.offset_y) + page.height > page.physical_height))
         return fail<HDC>(ERROR_INVALID_PARAMETER, nullptr);
     State& s = state();
     const HDC h{new_handle_value()};
@@ -206,7 +214,8 @@ int StretchDIBits(HDC hdc, int x_dest, int y_dest, int dest_width, int dest_heig
 
     cairo_t* cr = dc->printer->cr;
     cairo_save(cr);
-    cairo_translate(cr, x_dest, y_dest);
+    // From the printable corner, where the context's origin is.
+    cairo_translate(cr, dc->printer->offset_x + x_dest, dc->printer->offset_y + y_dest);
     cairo_scale(cr, static_cast<double>(dest_width) / src_width, static_cast<double>(dest_height) / src_height);
     cairo_set_source_surface(cr, image.get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);

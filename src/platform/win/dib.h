@@ -73,16 +73,26 @@ inline constexpr int PHYSICALOFFSETY = 113;
 inline constexpr int RC_STRETCHDIB = 0x2000;
 
 // The page a printer context draws on. Sizes are in printer pixels; `cr`,
-// borrowed, is null for an information context.
+// borrowed, is null for an information context. As on a printer, the
+// context's origin is the corner of the printable area, which lies
+// (offset_x, offset_y) from the sheet's top-left corner and is width x
+// height large (HORZRES, VERTRES); the whole sheet is physical_width x
+// physical_height (PHYSICALWIDTH, PHYSICALHEIGHT; 0 means the printable
+// size: a sheet printable to its edges).
 struct PrinterPage {
     cairo_t* cr = nullptr;
     int dpi_x = 0;
     int dpi_y = 0;
     int width = 0;
     int height = 0;
+    int offset_x = 0;
+    int offset_y = 0;
+    int physical_width = 0;
+    int physical_height = 0;
 };
 
-// Null with ERROR_INVALID_PARAMETER when a resolution or size is not positive.
+// Null with ERROR_INVALID_PARAMETER when a resolution or size is not
+// positive, an offset negative, or the printable area beyond the sheet.
 HDC CreatePrinterDC(const PrinterPage& page);
 // Releases a context made by CreatePrinterDC; FALSE for any other handle.
 BOOL DeleteDC(HDC hdc);

@@ -106,6 +106,15 @@ Display* display()
     s.atoms.net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
     s.atoms.utf8_string = XInternAtom(d, "UTF8_STRING", False);
     s.atoms.net_wm_icon = XInternAtom(d, "_NET_WM_ICON", False);
+    s.atoms.net_wm_pid = XInternAtom(d, "_NET_WM_PID", False);
+    s.atoms.net_wm_window_type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    s.atoms.net_wm_window_type_normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    s.atoms.net_wm_window_type_dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    s.atoms.net_wm_state = XInternAtom(d, "_NET_WM_STATE", False);
+    s.atoms.net_wm_state_modal = XInternAtom(d, "_NET_WM_STATE_MODAL", False);
+    s.atoms.net_wm_state_skip_taskbar = XInternAtom(d, "_NET_WM_STATE_SKIP_TASKBAR", False);
+    s.atoms.net_active_window = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    s.atoms.motif_wm_hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
 
     int glx_event_base = 0;
     if (!glXQueryExtension(d, &glx_error_base, &glx_event_base))

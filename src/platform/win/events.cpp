@@ -34,9 +34,30 @@ WindowRec* target(::Window xid)
     return it == s.by_xid.end() ? nullptr : find_window(it->second);
 }
 
-void queue_input(const WindowRec& w, UINT msg, WPARAM wp, LPARAM lp, Time time, int root_x, int root_y)
+void queue_input(const WindowRec& w, UINT msg, WPARAM wp, LPARAM lp, Time time, int root_x, int root_y,
+                 unsigned int x_state = 0)
 {
-    state().queue.push_back(MSG{w.handle, msg, wp, lp, static_cast<DWORD>(time), POINT{root_x, root_y}});
+    state().queue.push_back(
+        MSG{w.handle, msg, wp, lp, static_cast<DWORD>(time), POINT{root_x, root_y}, static_cast<DWORD>(x_state)});
+}
+
+// Messages of the user's input, which a disabled window never receives.
+bool is_input(UINT msg)
+{
+    return (msg >= WM_KEYDOWN && msg <= WM_CHAR) || (msg >= WM_MOUSEMOVE && msg <= WM_MOUSEWHEEL);
+}
+
+// Key state follows the key messages as they are taken: the modifiers as
+// X reported them with the key, then the key itself.
+void track_key_state(State& s, const MSG& m)
+{
+    if (m.message != WM_KEYDOWN && m.message != WM_KEYUP)
+        return;
+    s.keys_down[VK_SHIFT] = (m.lPrivate & ShiftMask) != 0;
+    s.keys_down[VK_CONTROL] = (m.lPrivate & ControlMask) != 0;
+    s.keys_down[VK_MENU] = (m.lPrivate & Mod1Mask) != 0;
+    if (m.wParam < s.keys_down.size())
+        s.keys_down[m.wParam] = m.message == WM_KEYDOWN;
 }
 
 WPARAM key_state(unsigned int x_state)
@@ -297,11 +318,11 @@ void on_key(XEvent& e)
     constexpr LPARAM kReleaseBits = static_cast<LPARAM>(0xC0000000u);
     const LPARAM lp = 1 | (static_cast<LPARAM>(k.keycode & 0xFF) << 16) | (press ? 0 : kReleaseBits);
     if (const WPARAM vk = virtual_key(sym))
-        queue_input(*w, press ? WM_KEYDOWN : WM_KEYUP, vk, lp, k.time, k.x_root, k.y_root);
+        queue_input(*w, press ? WM_KEYDOWN : WM_KEYUP, vk, lp, k.time, k.x_root, k.y_root, k.state);
     if (press) {
         const int ch = typed_character(sym, buffer, n);
         if (ch >= 0)
-            queue_input(*w, WM_CHAR, static_cast<WPARAM>(ch), lp, k.time, k.x_root, k.y_root);
+            queue_input(*w, WM_CHAR, static_cast<WPARAM>(ch), lp, k.time, k.x_root, k.y_root, k.state);
     }
 }
 
@@ -320,8 +341,14 @@ void on_client_message(XEvent& e)
     }
     if (protocol == s.atoms.wm_delete_window) {
         WindowRec* w = target(c.window);
-        if (w && input_enabled(*w))
+        if (!w)
+            return;
+        // A window disabled by a modal dialog cannot close now: the dialog,
+        // which is what stands in the way, comes forward.
+        if (input_enabled(*w))
             queue_input(*w, WM_CLOSE, 0, 0, CurrentTime, 0, 0);
+        else
+            bring_modal_dialog_forward();
     }
 }
 
@@ -409,18 +436,31 @@ Got next_message(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
         if (s.lost)
             return fail<Got>(ERROR_DEVICE_NOT_AVAILABLE, Got::Error);
 
+        bool dropped = false;
         for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
             if (!matches(*it, filter, min, max))
                 continue;
             *out = *it;
             if (remove) {
                 s.queue.erase(it);
-                // Key state follows the key messages as they are taken.
-                if ((out->message == WM_KEYDOWN || out->message == WM_KEYUP) && out->wParam < s.keys_down.size())
-                    s.keys_down[out->wParam] = out->message == WM_KEYDOWN;
+                track_key_state(s, *out);
+                // Input queued while its window still took it, which a
+                // modal dialog has disabled since, is dropped now.
+                const WindowRec* w = find_window(out->hwnd);
+                if (w && is_input(out->message) && !input_enabled(*w)) {
+                    dropped = true;
+                    break;
+                }
+                if (w && out->message == WM_CLOSE && !input_enabled(*w) && !s.modal_dialogs.empty()) {
+                    bring_modal_dialog_forward();
+                    dropped = true;
+                    break;
+                }
             }
             return out->message == WM_QUIT ? Got::Quit : Got::Message;
         }
+        if (dropped)
+            continue;
         if (s.quit_pending) {
             *out = MSG{HWND{}, WM_QUIT, static_cast<WPARAM>(s.quit_code), 0, now_ms(), POINT{}};
             if (remove)
@@ -570,6 +610,7 @@ BOOL RunModalLoop(HWND dialog, const std::function<bool()>& finished)
     }
     for (HWND h : disabled)
         EnableWindow(h, FALSE);
+    s.modal_dialogs.push_back(dialog_top);
 
     BOOL result = TRUE;
     MSG msg;
@@ -588,6 +629,7 @@ BOOL RunModalLoop(HWND dialog, const std::function<bool()>& finished)
         DispatchMessage(&msg);
     }
 
+    std::erase(s.modal_dialogs, dialog_top);
     for (HWND h : disabled) {
         if (find_window(h))
             EnableWindow(h, TRUE);

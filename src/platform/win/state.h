@@ -61,6 +61,7 @@ struct WindowRec {
     void* user_data = nullptr;
     std::string text;
     DWORD style = 0;
+    DWORD ex_style = 0;
     UINT class_style = 0;
     int x = 0;  // client-area origin: parent's client coordinates or screen
     int y = 0;
@@ -205,6 +206,15 @@ struct State {
         Atom net_wm_name = 0;
         Atom utf8_string = 0;
         Atom net_wm_icon = 0;
+        Atom net_wm_pid = 0;
+        Atom net_wm_window_type = 0;
+        Atom net_wm_window_type_normal = 0;
+        Atom net_wm_window_type_dialog = 0;
+        Atom net_wm_state = 0;
+        Atom net_wm_state_modal = 0;
+        Atom net_wm_state_skip_taskbar = 0;
+        Atom net_active_window = 0;
+        Atom motif_wm_hints = 0;
     } atoms;
 
     std::uintptr_t next_handle = 0x100;  // below are reserved values (HWND_BOTTOM ...)
@@ -245,8 +255,12 @@ struct State {
     HWND active;  // top-level window holding the focus
 
     // Which virtual keys are down, as of the key messages taken from the
-    // queue so far (GetKeyState).
+    // queue so far (GetKeyState); Shift, Control and Alt as X reported them
+    // with the last key taken.
     std::array<bool, 256> keys_down{};
+
+    // The dialogs of the modal loops running, innermost last.
+    std::vector<HWND> modal_dialogs;
 };
 
 State& state();
@@ -307,6 +321,14 @@ void invalidate(WindowRec& w, const RECT& rect, bool erase);
 void paint_now(HWND hwnd);
 // Keyboard focus moved to `hwnd` (null: away from the program's windows).
 void focus_changed(HWND hwnd);
+
+// Brings the innermost modal dialog to the front and gives it the focus:
+// the answer to input that reaches a window disabled by it.
+void bring_modal_dialog_forward();
+
+// Keeps the window manager's size limits in step with a top-level window's
+// size: a window without WS_THICKFRAME cannot be resized by the user.
+void set_size_hints(const State& s, const WindowRec& w);
 
 // Creates the window's X window anew with another visual (pixel formats).
 bool recreate_x_window(WindowRec& w, Visual* visual, int depth);

@@ -114,6 +114,9 @@ struct MSG {
     LPARAM lParam = 0;
     DWORD time = 0;
     POINT pt;
+    // The layer's own: for input from X, the modifier state (ShiftMask,
+    // ControlMask, Mod1Mask) that X sent with the event.
+    DWORD lPrivate = 0;
 };
 
 constexpr WORD LOWORD(std::uintptr_t v) noexcept { return static_cast<WORD>(v & 0xFFFFu); }

@@ -3,7 +3,12 @@
 // and the update area that drives WM_PAINT.
 #include <X11/Xatom.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "win/state.h"
@@ -41,12 +46,110 @@ void set_title_properties(const State& s, const WindowRec& w)
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
 }
 
+// The owner's icon stands for an owned window that has none of its own.
 void set_icon_property(const State& s, const WindowRec& w)
 {
-    if (w.icon.empty())
+    const WindowRec* owner = find_window(w.owner);
+    const std::vector<unsigned long>& icon = w.icon.empty() && owner ? owner->icon : w.icon;
+    if (icon.empty())
         return;
     XChangeProperty(s.dpy, w.xid, s.atoms.net_wm_icon, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(w.icon.data()), static_cast<int>(w.icon.size()));
+                    reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+}
+
+// WM_CLASS: the program's name (as started) and the same name capitalised,
+// the class a desktop entry's StartupWMClass names.
+void set_class_hint(const State& s, const WindowRec& w)
+{
+    std::string name = program_invocation_short_name;
+    if (name.empty())
+        name = "program";
+    std::string class_name = name;
+    class_name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(class_name[0])));
+    XClassHint hint{name.data(), class_name.data()};
+    XSetClassHint(s.dpy, w.xid, &hint);
+}
+
+// _NET_WM_PID and WM_CLIENT_MACHINE: which process on which host shows the
+// window.
+void set_process_properties(const State& s, const WindowRec& w)
+{
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(s.dpy, w.xid, s.atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[HOST_NAME_MAX + 1] = {};
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0')
+        XChangeProperty(s.dpy, w.xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(host), static_cast<int>(std::strlen(host)));
+}
+
+// _MOTIF_WM_HINTS, the one way to tell window managers which buttons and
+// functions a window has: its style decides.
+void set_motif_hints(const State& s, const WindowRec& w)
+{
+    enum : unsigned long {
+        kHintsFunctions = 1,
+        kHintsDecorations = 2,
+        kFuncResize = 2,
+        kFuncMove = 4,
+        kFuncMinimize = 8,
+        kFuncMaximize = 16,
+        kFuncClose = 32,
+        kDecorBorder = 2,
+        kDecorResizeH = 4,
+        kDecorTitle = 8,
+        kDecorMenu = 16,
+        kDecorMinimize = 32,
+        kDecorMaximize = 64,
+    };
+    const bool popup = (w.style & WS_POPUP) != 0;
+    unsigned long functions = kFuncMove;
+    unsigned long decorations = 0;
+    if (!popup || (w.style & WS_BORDER))
+        decorations |= kDecorBorder;
+    // An overlapped window always has a caption.
+    if (!popup || (w.style & WS_CAPTION) == WS_CAPTION)
+        decorations |= kDecorTitle;
+    if (w.style & WS_SYSMENU) {
+        functions |= kFuncClose;
+        decorations |= kDecorMenu;
+    }
+    if (w.style & WS_THICKFRAME) {
+        functions |= kFuncResize;
+        decorations |= kDecorResizeH;
+    }
+    // An owned window is never minimised on its own.
+    if ((w.style & WS_MINIMIZEBOX) && !w.owner) {
+        functions |= kFuncMinimize;
+        decorations |= kDecorMinimize;
+    }
+    if ((w.style & WS_MAXIMIZEBOX) && (w.style & WS_THICKFRAME)) {
+        functions |= kFuncMaximize;
+        decorations |= kDecorMaximize;
+    }
+    const unsigned long hints[5] = {kHintsFunctions | kHintsDecorations, functions, decorations, 0, 0};
+    XChangeProperty(s.dpy, w.xid, s.atoms.motif_wm_hints, s.atoms.motif_wm_hints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+// _NET_WM_WINDOW_TYPE and the initial _NET_WM_STATE: a modal dialog is a
+// dialog, modal; an owned window has no task-bar entry.
+void set_type_and_state(const State& s, const WindowRec& w)
+{
+    const bool dialog = (w.ex_style & WS_EX_DLGMODALFRAME) != 0;
+    const Atom type = dialog ? s.atoms.net_wm_window_type_dialog : s.atoms.net_wm_window_type_normal;
+    XChangeProperty(s.dpy, w.xid, s.atoms.net_wm_window_type, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    std::vector<Atom> states;
+    if (dialog && w.owner)
+        states.push_back(s.atoms.net_wm_state_modal);
+    if (w.owner)
+        states.push_back(s.atoms.net_wm_state_skip_taskbar);
+    if (states.empty())
+        XDeleteProperty(s.dpy, w.xid, s.atoms.net_wm_state);
+    else
+        XChangeProperty(s.dpy, w.xid, s.atoms.net_wm_state, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(states.data()), static_cast<int>(states.size()));
 }
 
 // What a window manager needs to know of a top-level window.
@@ -54,17 +157,13 @@ void set_top_level_properties(const State& s, WindowRec& w, const WindowRec* own
 {
     Atom protocols[] = {s.atoms.wm_delete_window, s.atoms.net_wm_ping};
     XSetWMProtocols(s.dpy, w.xid, protocols, 2);
-
-    XSizeHints hints{};
-    hints.flags = USPosition | USSize;
-    hints.x = w.x;
-    hints.y = w.y;
-    hints.width = at_least_one(w.width);
-    hints.height = at_least_one(w.height);
-    XSetWMNormalHints(s.dpy, w.xid, &hints);
-
+    set_size_hints(s, w);
     if (owner)
         XSetTransientForHint(s.dpy, w.xid, owner->xid);
+    set_class_hint(s, w);
+    set_process_properties(s, w);
+    set_motif_hints(s, w);
+    set_type_and_state(s, w);
     set_title_properties(s, w);
     set_icon_property(s, w);
 }
@@ -123,6 +222,46 @@ void send_ncdestroy_and_free(HWND h)
 }
 
 }  // namespace
+
+void set_size_hints(const State& s, const WindowRec& w)
+{
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = w.x;
+    hints.y = w.y;
+    hints.width = at_least_one(w.width);
+    hints.height = at_least_one(w.height);
+    if (!(w.style & WS_THICKFRAME)) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = hints.width;
+        hints.min_height = hints.max_height = hints.height;
+    }
+    XSetWMNormalHints(s.dpy, w.xid, &hints);
+}
+
+void bring_modal_dialog_forward()
+{
+    State& s = state();
+    if (s.modal_dialogs.empty() || !s.dpy || s.lost)
+        return;
+    const WindowRec* w = find_window(s.modal_dialogs.back());
+    if (!w || !is_viewable(*w))
+        return;
+    XRaiseWindow(s.dpy, w->xid);
+    // A window manager decides what is active: ask it.
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w->xid;
+    e.xclient.message_type = s.atoms.net_active_window;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // from an application
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(s.dpy, s.root, False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+    x11::ErrorTrap trap;
+    XSetInputFocus(s.dpy, w->xid, RevertToParent, CurrentTime);
+    trap.ok();
+    XFlush(s.dpy);
+}
 
 void release_x_resources(const XWindowResources& x)
 {
@@ -333,6 +472,7 @@ HWND CreateWindow(const WindowSpec& spec)
     w.user_data = spec.user_data;
     w.text = spec.caption ? spec.caption : "";
     w.style = spec.style & ~WS_VISIBLE;
+    w.ex_style = spec.ex_style;
     w.class_style = spec.class_style;
     w.x = spec.x;
     w.y = spec.y;
@@ -538,6 +678,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
                           static_cast<unsigned>(at_least_one(w->height)));
         if (w->is_top_level()) {
             w->pending_sizes.emplace_back(at_least_one(w->width), at_least_one(w->height));
+            set_size_hints(s, *w);
         }
         sync_mapping(*w);
     }
@@ -726,6 +867,8 @@ HWND SetFocus(HWND hwnd)
 }
 
 HWND GetFocus() { return state().focus; }
+
+HWND GetActiveWindow() { return state().active; }
 
 SHORT GetKeyState(int virtual_key)
 {

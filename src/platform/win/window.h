@@ -26,7 +26,10 @@
 // gives the rectangle being painted.
 //
 // Input to a disabled window, or to any window inside a disabled one, is
-// dropped: mouse buttons and moves, wheel, keys, and the close request.
+// dropped: mouse buttons and moves, wheel and keys, when X reports them and
+// again when they are taken from the queue (input queued before the window
+// was disabled never reaches it). The window manager's close request to such
+// a window brings the modal dialog that disabled it forward instead.
 #pragma once
 
 #include <cstdint>
@@ -123,6 +126,11 @@ inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
+// Extended styles. A top-level window with WS_EX_DLGMODALFRAME is a modal
+// dialog: the window manager is told so (_NET_WM_WINDOW_TYPE_DIALOG,
+// _NET_WM_STATE_MODAL) and keeps it above its owner.
+inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+
 // Class styles.
 inline constexpr UINT CS_VREDRAW = 0x0001;
 inline constexpr UINT CS_HREDRAW = 0x0002;
@@ -170,11 +178,21 @@ struct CREATESTRUCT {
 // Everything CreateWindow needs. Position and size are those of the client
 // area: relative to the parent's client area for a child window, on the
 // screen for a top-level one (a window manager may add its frame outside).
+//
+// What a window manager learns of a top-level window: its caption and icon,
+// the program's class (WM_CLASS: the program's name and that name
+// capitalised), process id and host; its size limits (fixed at its size
+// unless the style has WS_THICKFRAME); the buttons and functions its style
+// asks for (_MOTIF_WM_HINTS: minimise, maximise, resize, close); and for a
+// window owned by another (a top-level window created with a parent handle
+// and without WS_CHILD): transient for its owner, no task-bar entry of its
+// own, and the owner's icon when it has none.
 struct WindowSpec {
     WNDPROC proc = nullptr;     // DefWindowProc when null
     void* user_data = nullptr;  // GetWindowUserData; set before WM_CREATE arrives
     const char* caption = "";   // Windows-1252
     DWORD style = 0;            // WS_*
+    DWORD ex_style = 0;         // WS_EX_*
     UINT class_style = 0;       // CS_*
     int x = 0;
     int y = 0;
@@ -248,10 +266,16 @@ BOOL IsWindowEnabled(HWND hwnd);
 // WM_QUERYNEWPALETTE is queued for the new one. Returns the previous focus.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// The top-level window that holds the keyboard focus; null when the focus
+// is outside the program's windows.
+HWND GetActiveWindow();
 
 // Whether a virtual key is down (the high bit of the result set) as of the
 // key message last taken from the queue: a handler of WM_KEYDOWN asks it
-// for the Shift and Control keys held with the key. Keys are released when
+// for the Shift and Control keys held with the key. Shift, Control and Alt
+// (VK_MENU) are as X reported them with that key, so a modifier let go
+// while the program's windows did not take keys (a modal box was up, the
+// focus was elsewhere) is not held afterwards. Other keys are released when
 // the focus leaves the program's windows.
 using SHORT = std::int16_t;
 SHORT GetKeyState(int virtual_key);
@@ -312,7 +336,9 @@ BOOL TranslateMessage(const MSG* msg);  // characters are queued with the key it
 // Runs a nested message loop for a modal window: every other top-level window
 // is disabled (the ones that were enabled are enabled again afterwards), and
 // messages are dispatched until `finished` returns true or `dialog` has been
-// destroyed. A WM_QUIT received meanwhile ends the loop and is posted again
+// destroyed. Input that reaches a disabled window meanwhile, queued before
+// or after it was disabled, is dropped; a close request from the window
+// manager to one brings the dialog to the front and gives it the focus. A WM_QUIT received meanwhile ends the loop and is posted again
 // for the outer loop; the result is then FALSE, TRUE otherwise.
 BOOL RunModalLoop(HWND dialog, const std::function<bool()>& finished);
 

@@ -1,0 +1,249 @@
+#!/bin/sh
+# Message boxes and what the desktop learns of the windows, on the real
+# programs on the X display of $DISPLAY (no window manager):
+# - the ceiling's label shows values wider than its room whole, inside the
+#   window;
+# - F1's box lays the keys and what they do out in two columns; a long
+#   message (printing with no print server) wraps inside its box;
+# - a box is a modal dialog transient for its window, centred on it, with
+#   the window's icon, a fixed size and no task-bar entry; a close request to
+#   the window while the box is up brings the box forward;
+# - keys after a box closed do not take Ctrl as still held; keys queued
+#   while a box opens do not open more boxes;
+# - the windows' class, process, host and size hints, and the demo's keys.
+#   boxes.sh QUELLOR QUELLOR_PANEL_DEMO CLOSE_WINDOW
+set -eu
+quellor=$1
+demo=$2
+close_window=$3
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "${KEEP_SHOTS:-}" ] && cp "$work"/*.png "$KEEP_SHOTS"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+
+# Printing goes to a print server that does not exist.
+CUPS_SERVER=$work/no-cups/sock
+CUPS_SERVERROOT=$work/no-cups
+HOME=$work
+export CUPS_SERVER CUPS_SERVERROOT HOME
+unset PRINTER LPDEST || true
+
+# The main window's client size, the working-space view's right edge and the
+# ceiling label's band.
+CLIENT_W=792; CLIENT_H=543
+VIEW_RIGHT=745; LABEL_TOP=264; LABEL_H=24
+# The face the labels' "MS Sans Serif" stands for, and their size in pixels.
+label_font=$(fc-match -f '%{file}' Arial)
+LABEL_PX=19
+
+# start TITLE PROGRAM ARGS...: runs the program in $work/run, sets $win to
+# its window.
+start() {
+  title=$1; shift
+  mkdir -p "$work/run"
+  (cd "$work/run" && exec "$@") >"$work/out.log" 2>&1 &
+  pid=$!
+  win=""
+  for _ in $(seq 1 200); do
+    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) || true
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window titled $title appeared"
+  sleep 0.5
+}
+windows() { xdotool search --name "^$title\$" 2>/dev/null | wc -l; }
+# box: waits for a message box, sets $box to it.
+box_shown() {
+  for _ in $(seq 1 100); do
+    box=$(xdotool search --name "^$title\$" 2>/dev/null | grep -v "^$win\$" | head -1) || true
+    [ -n "$box" ] && { sleep 0.5; return 0; }
+    sleep 0.1
+  done
+  fail "no message box appeared"
+}
+dismiss() {
+  xdotool key Return
+  for _ in $(seq 1 100); do
+    [ "$(windows)" -eq 1 ] && return 0
+    sleep 0.1
+  done
+  fail "the message box did not close"
+}
+ends_with() {
+  for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
+}
+alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
+stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; }
+over_form() { xdotool mousemove --window "$win" 790 540; }
+hex() { printf '0x%x' "$1"; }
+# geometry WINDOW: sets X, Y, W, H of the window on the screen.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; X=$X; Y=$Y; W=$WIDTH; H=$HEIGHT; }
+
+# ink IMAGE: the bounding box of what is not the background in IMAGE, as
+# "width height x y" (x, y: its offset in the image).
+ink() { convert-im6.q16 "$1" -bordercolor '#F0F0F0' -border 1 -fuzz 25% -trim -format '%w %h %X %Y' info: |
+          awk '{ gsub(/\+/, "", $3); gsub(/\+/, "", $4); print $1, $2, $3 - 1, $4 - 1 }'; }
+
+# 1. The ceiling's label at values wider than the room to the window's edge:
+# the whole text shows (its ink as wide as the text set by ImageMagick in
+# the same face and size), inside the window and right of the view.
+for ceiling in 2.55 123.456; do
+  case $ceiling in 2.55) text=2.55 ;; 123.456) text=123 ;; esac
+  start Quellor "$quellor" --ceiling "$ceiling"
+  import-im6.q16 -window "$win" "$work/label_$text.png"
+  stop
+  convert-im6.q16 "$work/label_$text.png" -crop "$((CLIENT_W - VIEW_RIGHT))x$LABEL_H+$VIEW_RIGHT+$LABEL_TOP" +repage \
+    "$work/label_${text}_band.png"
+  set -- $(ink "$work/label_${text}_band.png")
+  shown=$1; right=$(($3 + $1 + VIEW_RIGHT))
+  expected=$(convert-im6.q16 -font "$label_font" -density 72 -pointsize $LABEL_PX "label:$text" -trim -format '%w' info:)
+  [ $((shown - expected)) -ge -1 ] && [ $((shown - expected)) -le 1 ] ||
+    fail "ceiling $ceiling: the label's ink is $shown pixels wide, \"$text\" is $expected"
+  [ "$right" -lt "$CLIENT_W" ] || fail "ceiling $ceiling: the label reaches the window's edge"
+done
+
+# 2. F1: the keys in one column, what they do in the next. Each text line
+# of the box, as ASCII PGM rows, gives where its second column starts: the
+# first ink after a gap wider than any space between words, or the line's
+# first ink when it starts indented (a continuation).
+start Quellor "$quellor"
+over_form
+xdotool key F1
+box_shown
+import-im6.q16 -window "$box" "$work/f1.png"
+convert-im6.q16 "$work/f1.png" -colorspace Gray -depth 8 -compress none pgm:- | tr -s ' \n' '\n\n' | awk '
+  NR == 2 { w = $1 } NR == 3 { h = $1 } NR <= 4 { next }
+  { i = NR - 5; y = int(i / w); x = i % w; if ($1 < 128) { ink[y, x] = 1; row[y] = 1 } }
+  END {
+    margin = 16; gap = 12
+    for (y = 0; y < h; ) {
+      if (!row[y]) { y++; continue }
+      top = y; while (row[y]) y++
+      if (y - top > 20) continue  # the OK button
+      first = -1; col = -1; last = -1
+      for (x = 0; x < w; x++) {
+        on = 0; for (r = top; r < y; r++) if (ink[r, x]) { on = 1; break }
+        if (!on) continue
+        if (first < 0) first = x
+        else if (col < 0 && x - last > gap) col = x
+        last = x
+      }
+      if (first > margin + gap) col = first
+      if (col >= 0) print col
+    }
+  }' >"$work/columns"
+[ "$(wc -l <"$work/columns")" -eq 7 ] || fail "F1's box: $(wc -l <"$work/columns") lines have a second column, not 7: $(cat "$work/columns" | tr '\n' ' ')"
+span=$(sort -n "$work/columns" | sed -n '1p;$p' | tr '\n' ' ' | awk '{ print $2 - $1 }')
+[ "$span" -le 2 ] || fail "F1's box: the second column starts at $(tr '\n' ' ' <"$work/columns")"
+
+# 3. The box belongs to the window: transient for it, a modal dialog with
+# no task-bar entry, minimise or maximise, a fixed size, the window's icon,
+# centred on the window.
+xprop -id "$box" >"$work/box.props"
+grep -q "^WM_TRANSIENT_FOR(WINDOW): window id # $(hex "$win")\$" "$work/box.props" || fail "the box is not transient for the window"
+grep -q '^_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG$' "$work/box.props" || fail "the box is not a dialog"
+state=$(grep '^_NET_WM_STATE(ATOM)' "$work/box.props") || fail "the box has no _NET_WM_STATE"
+case $state in *_NET_WM_STATE_MODAL*) ;; *) fail "the box is not modal: $state" ;; esac
+case $state in *_NET_WM_STATE_SKIP_TASKBAR*) ;; *) fail "the box has a task-bar entry: $state" ;; esac
+geometry "$box"; bx=$X; by=$Y; bw=$W; bh=$H
+grep -q "program specified minimum size: $bw by $bh" "$work/box.props" &&
+  grep -q "program specified maximum size: $bw by $bh" "$work/box.props" || fail "the box's size is not fixed"
+functions=$(xprop -id "$box" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
+[ $((functions & 24)) -eq 0 ] || fail "the box can be minimised or maximised ($functions)"
+[ "$(xprop -id "$box" -notype _NET_WM_ICON | tail -n +2)" = "$(xprop -id "$win" -notype _NET_WM_ICON | tail -n +2)" ] ||
+  fail "the box does not show the window's icon"
+geometry "$win"
+[ $((X + W / 2 - bx - bw / 2)) -ge -1 ] && [ $((X + W / 2 - bx - bw / 2)) -le 1 ] &&
+  [ $((Y + H / 2 - by - bh / 2)) -ge -1 ] && [ $((Y + H / 2 - by - bh / 2)) -le 1 ] ||
+  fail "the box at $bx,$by ${bw}x$bh is not centred on the window at $X,$Y ${W}x$H"
+
+# 4. A close request to the window while the box is up gives the box the
+# focus back; both stay.
+xdotool windowfocus "$win"
+sleep 0.3
+"$close_window" "$win"
+sleep 0.5
+alive
+[ "$(windows)" -eq 2 ] || fail "$(windows) windows after a close request with the box up"
+[ "$(xdotool getwindowfocus)" = "$box" ] || fail "the close request did not bring the box forward"
+dismiss
+
+# 5. The window itself: class, process, host, a size fixed at the layout's.
+xprop -id "$win" >"$work/win.props"
+grep -q '^WM_CLASS(STRING) = "quellor", "Quellor"$' "$work/win.props" || fail "WM_CLASS: $(grep WM_CLASS "$work/win.props")"
+grep -q "^_NET_WM_PID(CARDINAL) = $pid\$" "$work/win.props" || fail "_NET_WM_PID is not $pid"
+grep -q "^WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"\$" "$work/win.props" || fail "WM_CLIENT_MACHINE is not $(hostname)"
+grep -q "program specified minimum size: $CLIENT_W by $CLIENT_H" "$work/win.props" &&
+  grep -q "program specified maximum size: $CLIENT_W by $CLIENT_H" "$work/win.props" || fail "the window's size is not fixed"
+
+# 6. A long message wraps inside its box: with no print server, Ctrl+P's
+# error is several lines, none reaching the box's right edge, the box on
+# the screen.
+xdotool key ctrl+p
+box_shown
+import-im6.q16 -window "$box" "$work/printing.png"
+geometry "$box"
+screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
+[ "$X" -ge 0 ] && [ $((X + W)) -le "$screen_w" ] || fail "the box at $X, ${W} wide, leaves the screen"
+convert-im6.q16 "$work/printing.png" -crop "${W}x$((H - 60))+0+0" +repage "$work/printing_text.png"
+set -- $(ink "$work/printing_text.png")
+[ "$2" -gt 20 ] || fail "the printing error is one line ($2 pixels high): not wrapped"
+[ $(($3 + $1)) -le $((W - 8)) ] || fail "the printing error runs to the box's edge"
+dismiss
+
+# 7. Keys after a box: Ctrl+S, the box closed with Return, then plain q, s
+# and p do nothing (no close, no save, no print, no box).
+xdotool key ctrl+s
+box_shown
+dismiss
+saved=$(ls "$work/run" | wc -l)
+for key in q s p; do
+  xdotool key "$key"
+  sleep 0.5
+  alive
+  [ "$(windows)" -eq 1 ] || fail "a box after a plain $key"
+done
+[ "$(ls "$work/run" | wc -l)" -eq "$saved" ] || fail "a plain s saved: $(ls "$work/run")"
+
+# 8. Keys that arrive while the window is busy, queued before a box opens:
+# three F1 presses right after Up (a fine paving takes a while) give one box.
+stop
+start Quellor "$quellor" --precision 0.002
+over_form
+xdotool key Up
+xdotool key --delay 1 Up F1 F1 F1
+box_shown
+sleep 2
+[ "$(windows)" -eq 2 ] || fail "$(( $(windows) - 1 )) boxes after three F1 presses"
+dismiss
+sleep 1
+[ "$(windows)" -eq 1 ] || fail "another box came after the first was closed"
+xdotool key Escape
+ends_with 0
+
+# 9. The demo: a class of its own; Escape, Ctrl+Q and Ctrl+W close it.
+for key in Escape ctrl+q ctrl+w; do
+  start 'Quellor panel demo' "$demo"
+  xprop -id "$win" WM_CLASS | grep -q '= "quellor-panel-demo", "Quellor-panel-demo"$' ||
+    fail "the demo's WM_CLASS: $(xprop -id "$win" WM_CLASS)"
+  xdotool mousemove --window "$win" 200 150
+  xdotool key "$key"
+  ends_with 0
+done
+echo "PASS"

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Ctrl+S in the main window saves the working space's picture as the panel
+# draws it, while another program's window lies over the panel and again
+# while the panel is partly off the screen: the saved BMP equals the panel
+# as the screen showed it uncovered, pixel for pixel.
+#   covered_save.sh QUELLOR COVER_WINDOW
+set -eu
+quellor=$1
+cover_window=$2
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
+
+work=$(mktemp -d)
+pid=""
+cover_pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$cover_pid" ] && kill "$cover_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+
+# Client-area place of the working-space panel, and a point of the image
+# (keys go to the window under the pointer; there they reach the form).
+PANEL_X=376; PANEL_Y=88; PANEL_W=369; PANEL_H=337
+POINTER_X=100; POINTER_Y=100
+
+mkdir -p "$work/run"
+(cd "$work/run" && exec "$quellor") >"$work/out.log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 1 200); do
+  win=$(xdotool search --name '^Quellor$' 2>/dev/null | head -1) || true
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || fail "no window titled Quellor appeared"
+
+windows() { xdotool search --name '^Quellor$' 2>/dev/null | wc -l; }
+# save: Ctrl+S with the pointer over the image, then closes the message box.
+save() {
+  xdotool mousemove --window "$win" $POINTER_X $POINTER_Y
+  sleep 0.5
+  xdotool key ctrl+s
+  for _ in $(seq 1 100); do [ "$(windows)" -ge 2 ] && break; sleep 0.1; done
+  [ "$(windows)" -ge 2 ] || fail "no message box after Ctrl+S"
+  xdotool key Return
+  for _ in $(seq 1 100); do [ "$(windows)" -eq 1 ] && return 0; sleep 0.1; done
+  fail "the message box did not close"
+}
+differs() { compare-im6.q16 -metric AE "$1" "$2" null: 2>&1 || true; }
+
+# The panel uncovered, with the arm at the pointer's configuration.
+xdotool mousemove --window "$win" $POINTER_X $POINTER_Y
+sleep 1
+import-im6.q16 -window "$win" "$work/shot.png"
+convert-im6.q16 "$work/shot.png" -crop "${PANEL_W}x${PANEL_H}+${PANEL_X}+${PANEL_Y}" +repage "$work/panel.png"
+
+# 1. Another program's window over the panel's upper left part.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+"$cover_window" $((X + PANEL_X + 20)) $((Y + PANEL_Y + 20)) 200 150 >"$work/cover.log" &
+cover_pid=$!
+for _ in $(seq 1 50); do grep -q ready "$work/cover.log" && break; sleep 0.1; done
+grep -q ready "$work/cover.log" || fail "the covering window did not appear"
+save
+[ -f "$work/run/quellor-2.3-arm.bmp" ] || fail "Ctrl+S wrote: $(ls "$work/run")"
+n=$(differs "$work/run/quellor-2.3-arm.bmp" "$work/panel.png")
+[ "$n" = "0" ] || fail "under another window, the saved picture differs from the panel in $n pixels"
+kill "$cover_pid"
+wait "$cover_pid" 2>/dev/null || true
+cover_pid=""
+
+# 2. The panel partly off the screen's right edge.
+screen_w=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+xdotool windowmove "$win" $((screen_w - PANEL_X - 100)) 1
+save
+[ -f "$work/run/quellor-2.3-arm-1.bmp" ] || fail "the second Ctrl+S wrote: $(ls "$work/run")"
+n=$(differs "$work/run/quellor-2.3-arm-1.bmp" "$work/panel.png")
+[ "$n" = "0" ] || fail "partly off the screen, the saved picture differs from the panel in $n pixels"
+echo "PASS"
