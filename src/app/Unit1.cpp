@@ -16,6 +16,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 
 TForm1* Form1 = nullptr;
@@ -86,7 +88,7 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner), scene(Settings.scene)
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
-    shapes_ = armscene::ShapesOf(scene);
+    shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
     sceneInPlay_ = Settings.sceneGiven;
     RegisterEmbeddedResources();
     Openglpanel::Register();
@@ -320,6 +322,59 @@ void TForm1::PrintView()
     }
 }
 
+namespace {
+
+// With QUELLOR_DRAG_LOG naming a file, each paving that follows a dragged
+// obstacle appends a line: the milliseconds from the motion event (the X
+// server's time, its monotonic clock) to the new configuration space on
+// the screen, and the microseconds the window took from taking the event to
+// that point. bench/drag-latency reads it.
+class DragLog {
+public:
+    DragLog()
+    {
+        if (const char* path = std::getenv("QUELLOR_DRAG_LOG"))
+            file_ = std::fopen(path, "a");
+    }
+    ~DragLog()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    DragLog(const DragLog&) = delete;
+    DragLog& operator=(const DragLog&) = delete;
+
+    static std::uint64_t MonotonicMicroseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+    }
+
+    bool On() const { return file_ != nullptr; }
+
+    void Record(std::uint32_t eventMs, std::uint64_t takenUs)
+    {
+        const std::uint64_t doneUs = MonotonicMicroseconds();
+        // The server's time is its monotonic clock in milliseconds, cut to
+        // 32 bits.
+        const std::uint32_t sinceEventMs = static_cast<std::uint32_t>(doneUs / 1000u) - eventMs;
+        std::fprintf(file_, "%u %llu\n", sinceEventMs, static_cast<unsigned long long>(doneUs - takenUs));
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+DragLog& TheDragLog()
+{
+    static DragLog log;
+    return log;
+}
+
+}  // namespace
+
 int TForm1::ObstacleAt(armscene::Point p) const
 {
     // The last obstacle is drawn last, on top of the others.
@@ -332,7 +387,7 @@ int TForm1::ObstacleAt(armscene::Point p) const
 void TForm1::SceneChanged()
 {
     sceneInPlay_ = true;
-    shapes_ = armscene::ShapesOf(scene);
+    shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
     Button1Click(this);
 }
 
@@ -367,11 +422,16 @@ void TForm1::OpenGLPanel1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X
     const armscene::Point p = ScenePointAt(X, Y);
     if (p == dragFrom_)
         return;
+    const std::uint64_t taken = DragLog::MonotonicMicroseconds();
     // Moves that queued up while the last paving ran arrive as one: only the
     // latest position is paved.
     scene.obstacles[static_cast<std::size_t>(dragged_)].Translate(p.x - dragFrom_.x, p.y - dragFrom_.y);
     dragFrom_ = p;
     SceneChanged();
+    // On the screen before the next move is taken.
+    Image1->Repaint();
+    if (TheDragLog().On())
+        TheDragLog().Record(win::GetMessageTime(), taken);
 }
 
 void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/,

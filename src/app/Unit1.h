@@ -80,7 +80,7 @@ public:
 
 private:
     // The scene's obstacles as the window's feasibility test takes them.
-    std::vector<armscene::Shape> shapes_;
+    std::vector<armscene::Shape<double>> shapes_;
     // The obstacle being dragged (an index into scene.obstacles), and where
     // the pointer held it last; -1 when none.
     int dragged_ = -1;

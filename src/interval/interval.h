@@ -234,13 +234,27 @@ inline sign_class classify(double lower, double upper)
     return sign_class::non_positive;
 }
 
+// The next double above v: std::nextafter(v, +inf), without the library
+// call (a bound of every operation of an outward paving goes through it).
+inline double next_up(double v)
+{
+    if (!(v < HUGE_VAL))  // +inf and NaN stay
+        return v;
+    if (v == 0.0)
+        return std::bit_cast<double>(std::uint64_t{1});  // the smallest subnormal
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    return std::bit_cast<double>(v > 0.0 ? bits + 1 : bits - 1);
+}
+// The next double below v: std::nextafter(v, -inf).
+inline double next_down(double v) { return -next_up(-v); }
+
 // A computed lower (upper) bound under a policy: as computed, or the next
 // double below (above) it.
 template <class Rounding>
 inline double round_down(double v)
 {
     if constexpr (Rounding::outward)
-        return std::nextafter(v, -HUGE_VAL);
+        return next_down(v);
     else
         return v;
 }
@@ -248,7 +262,7 @@ template <class Rounding>
 inline double round_up(double v)
 {
     if constexpr (Rounding::outward)
-        return std::nextafter(v, HUGE_VAL);
+        return next_up(v);
     else
         return v;
 }

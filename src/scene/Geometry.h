@@ -25,6 +25,7 @@
 #include "ArmScene.h"
 #include "interval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct PointArithmetic {
     static Num Mul(Num a, Num b) { return a * b; }
     static Num Sin(Num a) { return std::sin(a); }
     static Num Cos(Num a) { return std::cos(a); }
+    static Num Max(Num a, Num b) { return a < b ? b : a; }
     static tribool Less(Num a, Num b) { return tribool(a < b); }
     static tribool LessEq(Num a, Num b) { return tribool(a <= b); }
 };
@@ -78,6 +80,11 @@ struct IntervalArithmetic {
     static Num Mul(const Num& a, const Num& b) { return mul<Rounding>(a, b); }
     Num Sin(const Num& a) const { return sin_with<Rounding>(a, scalarSine); }
     Num Cos(const Num& a) const { return cos_with<Rounding>(a, scalarSine); }
+    // Holds the larger of any value of a and any of b.
+    static Num Max(const Num& a, const Num& b)
+    {
+        return interval(inf(a) < inf(b) ? inf(b) : inf(a), sup(a) < sup(b) ? sup(b) : sup(a));
+    }
     // a < b for all values: true; for none: false.
     static tribool Less(const Num& a, const Num& b)
     {
@@ -154,55 +161,137 @@ Vec<typename A::Num> At(Point p)
     return {A::Constant(p.x), A::Constant(p.y)};
 }
 
-// Whether the segment and the convex polygon (corners counter-clockwise)
-// share no point.
+}  // namespace detail
+
+// An obstacle prepared for one kind of numbers: what does not depend on the
+// configuration computed once. A disc, or a convex polygon with its corners
+// counter-clockwise (a rectangle's four), its edges, and how far each edge's
+// inward normal reaches into it (the corners' cross products with the edge).
+// Also the obstacle's bounding box, widened one double outward, for a quick
+// proof that a link far from it is clear.
+template <class Num>
+struct Shape {
+    bool disc = false;
+    Vec<Num> centre;
+    Num radius2;
+    std::vector<Vec<Num>> corners;
+    std::vector<Vec<Num>> edges;
+    std::vector<Num> reach;
+    Num minX, minY, maxX, maxY;
+};
+
 template <class A>
-tribool ClearOfPolygon(const Segment<typename A::Num>& link, const std::vector<Point>& corners)
+Shape<typename A::Num> ShapeOf(const Obstacle& obstacle)
+{
+    using Num = typename A::Num;
+    Shape<Num> shape;
+    shape.disc = obstacle.kind == Obstacle::Kind::Disc;
+    double lx, ly, hx, hy;
+    if (shape.disc) {
+        shape.centre = detail::At<A>(obstacle.centre);
+        shape.radius2 = A::Mul(A::Constant(obstacle.radius), A::Constant(obstacle.radius));
+        lx = obstacle.centre.x - obstacle.radius;
+        ly = obstacle.centre.y - obstacle.radius;
+        hx = obstacle.centre.x + obstacle.radius;
+        hy = obstacle.centre.y + obstacle.radius;
+    } else {
+        const std::vector<Point> corners = obstacle.Corners();
+        lx = hx = corners[0].x;
+        ly = hy = corners[0].y;
+        for (const Point& c : corners) {
+            shape.corners.push_back(detail::At<A>(c));
+            lx = std::min(lx, c.x), hx = std::max(hx, c.x);
+            ly = std::min(ly, c.y), hy = std::max(hy, c.y);
+        }
+        const std::size_t n = shape.corners.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const Vec<Num>& corner = shape.corners[k];
+            const Vec<Num> edge = detail::Minus<A>(shape.corners[(k + 1) % n], corner);
+            // The edge's own corners lie at 0; the polygon reaches as far as
+            // its farthest corner. Kept as the comparisons need it: a link
+            // beyond `reach` is beyond every corner.
+            Num reach = A::Constant(0.0);
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j == k || j == (k + 1) % n)
+                    continue;
+                const Num depth = detail::Cross<A>(edge, detail::Minus<A>(shape.corners[j], corner));
+                reach = A::Max(reach, depth);
+            }
+            shape.edges.push_back(edge);
+            shape.reach.push_back(reach);
+        }
+    }
+    shape.minX = A::Constant(std::nextafter(lx, -kInfinity));
+    shape.minY = A::Constant(std::nextafter(ly, -kInfinity));
+    shape.maxX = A::Constant(std::nextafter(hx, kInfinity));
+    shape.maxY = A::Constant(std::nextafter(hy, kInfinity));
+    return shape;
+}
+
+template <class A>
+std::vector<Shape<typename A::Num>> ShapesOf(const ArmScene& scene)
+{
+    std::vector<Shape<typename A::Num>> shapes;
+    shapes.reserve(scene.obstacles.size());
+    for (const Obstacle& obstacle : scene.obstacles)
+        shapes.push_back(ShapeOf<A>(obstacle));
+    return shapes;
+}
+
+namespace detail {
+
+// The segment lies wholly on one side of the shape's bounding box.
+template <class A>
+tribool OutsideBounds(const Vec<typename A::Num>& p, const Vec<typename A::Num>& q, const Shape<typename A::Num>& s)
+{
+    const tribool left = tri_and(A::Less(p.x, s.minX), A::Less(q.x, s.minX));
+    const tribool right = tri_and(A::Less(s.maxX, p.x), A::Less(s.maxX, q.x));
+    const tribool below = tri_and(A::Less(p.y, s.minY), A::Less(q.y, s.minY));
+    const tribool above = tri_and(A::Less(s.maxY, p.y), A::Less(s.maxY, q.y));
+    return tri_or(tri_or(left, right), tri_or(below, above));
+}
+
+// Whether the segment and the convex polygon share no point.
+template <class A>
+tribool ClearOfPolygon(const Segment<typename A::Num>& link, const Vec<typename A::Num>& to,
+                       const Shape<typename A::Num>& shape)
 {
     using Num = typename A::Num;
     const Num zero = A::Constant(0.0);
-    const Vec<Num> to{A::Add(link.from.x, link.along.x), A::Add(link.from.y, link.along.y)};
-    const std::size_t n = corners.size();
-    tribool clear(false);
-    // The segment's own normal: every corner strictly on one side of its line.
-    tribool allLeft(true), allRight(true);
-    for (std::size_t k = 0; k < n; ++k) {
-        const Num side = Cross<A>(link.along, Minus<A>(At<A>(corners[k]), link.from));
-        allLeft = tri_and(allLeft, A::Less(zero, side));
-        allRight = tri_and(allRight, A::Less(side, zero));
-    }
-    clear = tri_or(clear, tri_or(allLeft, allRight));
+    const std::size_t n = shape.corners.size();
     // Each edge's normal: the segment strictly outside the edge's half-plane,
     // or strictly beyond the corner farthest inside it.
+    tribool clear(false);
     for (std::size_t k = 0; k < n && clear != tribool(true); ++k) {
-        const Vec<Num> corner = At<A>(corners[k]);
-        const Vec<Num> edge = Minus<A>(At<A>(corners[(k + 1) % n]), corner);
+        const Vec<Num>& corner = shape.corners[k];
+        const Vec<Num>& edge = shape.edges[k];
         const Num p = Cross<A>(edge, Minus<A>(link.from, corner));
         const Num q = Cross<A>(edge, Minus<A>(to, corner));
         clear = tri_or(clear, tri_and(A::Less(p, zero), A::Less(q, zero)));
-        // The polygon's extent along this normal: the corners' distances
-        // from the edge's line, the edge's own corners at 0.
-        tribool beyond = tri_and(A::Less(zero, p), A::Less(zero, q));
-        for (std::size_t j = 0; j < n; ++j) {
-            if (j == k || j == (k + 1) % n)
-                continue;
-            const Num depth = Cross<A>(edge, Minus<A>(At<A>(corners[j]), corner));
-            beyond = tri_and(beyond, tri_and(A::Less(depth, p), A::Less(depth, q)));
-        }
-        clear = tri_or(clear, beyond);
+        clear = tri_or(clear, tri_and(A::Less(shape.reach[k], p), A::Less(shape.reach[k], q)));
     }
-    return clear;
+    if (clear == tribool(true))
+        return clear;
+    // The segment's own normal: every corner strictly on one side of its line.
+    tribool allLeft(true), allRight(true);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Num side = Cross<A>(link.along, Minus<A>(shape.corners[k], link.from));
+        allLeft = tri_and(allLeft, A::Less(zero, side));
+        allRight = tri_and(allRight, A::Less(side, zero));
+    }
+    return tri_or(clear, tri_or(allLeft, allRight));
 }
 
 // Whether the segment and the closed disc share no point.
 template <class A>
-tribool ClearOfDisc(const Segment<typename A::Num>& link, Point centre, double radius)
+tribool ClearOfDisc(const Segment<typename A::Num>& link, const Vec<typename A::Num>& to,
+                    const Shape<typename A::Num>& shape)
 {
     using Num = typename A::Num;
     const Num zero = A::Constant(0.0);
-    const Num r2 = A::Mul(A::Constant(radius), A::Constant(radius));
-    const Vec<Num> w = Minus<A>(At<A>(centre), link.from);  // centre from the segment's start
-    const Vec<Num> v = Minus<A>(w, link.along);               // centre from its end
+    const Num& r2 = shape.radius2;
+    const Vec<Num> w = Minus<A>(shape.centre, link.from);  // centre from the segment's start
+    const Vec<Num> v = Minus<A>(shape.centre, to);         // centre from its end
     const Num ww = A::Add(A::Mul(w.x, w.x), A::Mul(w.y, w.y));
     const Num vv = A::Add(A::Mul(v.x, v.x), A::Mul(v.y, v.y));
     const Num dd = A::Add(A::Mul(link.along.x, link.along.x), A::Mul(link.along.y, link.along.y));
@@ -217,51 +306,25 @@ tribool ClearOfDisc(const Segment<typename A::Num>& link, Point centre, double r
 
 }  // namespace detail
 
-// An obstacle as the tests use it: a disc, or a convex polygon with its
-// corners counter-clockwise (a rectangle's four).
-struct Shape {
-    bool disc = false;
-    Point centre;
-    double radius = 0.0;
-    std::vector<Point> corners;
-};
-
-inline Shape ShapeOf(const Obstacle& obstacle)
-{
-    Shape shape;
-    shape.disc = obstacle.kind == Obstacle::Kind::Disc;
-    shape.centre = obstacle.centre;
-    shape.radius = obstacle.radius;
-    if (!shape.disc)
-        shape.corners = obstacle.Corners();
-    return shape;
-}
-
-inline std::vector<Shape> ShapesOf(const ArmScene& scene)
-{
-    std::vector<Shape> shapes;
-    shapes.reserve(scene.obstacles.size());
-    for (const Obstacle& obstacle : scene.obstacles)
-        shapes.push_back(ShapeOf(obstacle));
-    return shapes;
-}
-
 // Whether the link shares no point with the shape.
 template <class A>
-tribool LinkClear(const Segment<typename A::Num>& link, const Shape& shape)
+tribool LinkClear(const Segment<typename A::Num>& link, const Shape<typename A::Num>& shape)
 {
+    const Vec<typename A::Num> to{A::Add(link.from.x, link.along.x), A::Add(link.from.y, link.along.y)};
+    if (detail::OutsideBounds<A>(link.from, to, shape) == tribool(true))
+        return tribool(true);
     if (shape.disc)
-        return detail::ClearOfDisc<A>(link, shape.centre, shape.radius);
-    return detail::ClearOfPolygon<A>(link, shape.corners);
+        return detail::ClearOfDisc<A>(link, to, shape);
+    return detail::ClearOfPolygon<A>(link, to, shape);
 }
 
 // Whether both links are clear of every shape. Stops at the first shape that
 // a link certainly meets.
 template <class A>
-tribool ArmClear(const ArmLinks<typename A::Num>& links, const std::vector<Shape>& shapes)
+tribool ArmClear(const ArmLinks<typename A::Num>& links, const std::vector<Shape<typename A::Num>>& shapes)
 {
     tribool clear(true);
-    for (const Shape& shape : shapes) {
+    for (const Shape<typename A::Num>& shape : shapes) {
         clear = tri_and(clear, LinkClear<A>(links.first, shape));
         if (clear == tribool(false))
             return clear;

@@ -124,11 +124,13 @@ struct PreparedScene {
     const armscene::ArmScene* scene;
     bool firstLimited, secondLimited;
     interval firstLimit, secondLimit;
-    std::vector<armscene::Shape> shapes;
+    std::vector<armscene::Shape<interval>> shapes;  // in the scene's rounding
 
     explicit PreparedScene(const armscene::ArmScene& s)
         : scene(&s), firstLimited(!s.first.Unlimited()), secondLimited(!s.second.Unlimited()),
-          firstLimit(LimitInterval(s.first)), secondLimit(LimitInterval(s.second)), shapes(armscene::ShapesOf(s))
+          firstLimit(LimitInterval(s.first)), secondLimit(LimitInterval(s.second)),
+          shapes(s.rigorous ? armscene::ShapesOf<armscene::IntervalArithmetic<round_outward, StandardSine>>(s)
+                            : armscene::ShapesOf<armscene::IntervalArithmetic<round_to_nearest, StandardSine>>(s))
     {}
 };
 
@@ -168,6 +170,17 @@ struct PavingCaches {
 // itself), a limit on the second angle and the obstacles add verdicts, and
 // a scene without a ceiling drops verdicts 1 and 2. The rounding policy is
 // the scene's.
+// The obstacles' verdict, with the geometry's arithmetic inlined into one
+// body (the compiler would otherwise call each small interval operation).
+template <class Rounding, class ScalarSine>
+[[gnu::flatten]] tribool ObstaclesVerdict(const box& b, const PreparedScene& prepared, ScalarSine& scalar_sin)
+{
+    using Arithmetic = armscene::IntervalArithmetic<Rounding, ScalarSine>;
+    const Arithmetic arithmetic{scalar_sin};
+    const auto links = armscene::Links(arithmetic, *prepared.scene, b[1], b[2]);
+    return armscene::ArmClear<Arithmetic>(links, prepared.shapes);
+}
+
 template <class Rounding, class ScalarSine>
 tribool Verdict(const box& b, const PreparedScene& prepared, FirstLinkMemo& memo, ScalarSine& scalar_sin)
 {
@@ -200,12 +213,8 @@ tribool Verdict(const box& b, const PreparedScene& prepared, FirstLinkMemo& memo
         if (verdict == tribool(false))
             return verdict;
     }
-    if (!prepared.shapes.empty()) {
-        using Arithmetic = armscene::IntervalArithmetic<Rounding, ScalarSine>;
-        const Arithmetic arithmetic{scalar_sin};
-        const auto links = armscene::Links(arithmetic, scene, b[1], b[2]);
-        verdict = tri_and(verdict, armscene::ArmClear<Arithmetic>(links, prepared.shapes));
-    }
+    if (!prepared.shapes.empty())
+        verdict = tri_and(verdict, ObstaclesVerdict<Rounding>(b, prepared, scalar_sin));
     return verdict;
 }
 

@@ -373,3 +373,17 @@ TEST_F(SceneTest, RigorousPavingsHoldEvenAtTheCornersOfTheirBoxes)
         EXPECT_EQ(Contradictions(scene_, boxes, 4, true), 0);
     }
 }
+
+TEST(OutwardRounding, NextDoublesAreTheLibrarys)
+{
+    const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.1, -3.5e-310, 4.9e-324, -4.9e-324, 2.2250738585072014e-308,
+                            1.7976931348623157e308, -1.7976931348623157e308, HUGE_VAL, -HUGE_VAL};
+    for (double v : cases) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(interval_detail::next_up(v)), std::bit_cast<std::uint64_t>(std::nextafter(v, HUGE_VAL)))
+            << v;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(interval_detail::next_down(v)),
+                  std::bit_cast<std::uint64_t>(std::nextafter(v, -HUGE_VAL)))
+            << v;
+    }
+    EXPECT_TRUE(std::isnan(interval_detail::next_up(std::nan(""))));
+}
