@@ -292,8 +292,8 @@ void TForm1::SaveViews()
             const std::string text = armscene::SceneText(now);
             toml.emplace();
             RequireMade(*toml);
-            if (const int err = WriteFileReplacing(toml->Name(), reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                   text.size()))
+            if (const int err =
+                    WriteFileReplacing(toml->Name(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
                 throw Exception(std::string("cannot write the scene: ") + std::strerror(err));
         }
         pngName = Place(png, stem + "-paving", ".png");
@@ -434,8 +434,7 @@ void TForm1::OpenGLPanel1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X
         TheDragLog().Record(win::GetMessageTime(), taken);
 }
 
-void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/,
-                                 int /*Y*/)
+void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/, int /*Y*/)
 {
     if (Button == mbLeft)
         dragged_ = -1;

@@ -128,8 +128,7 @@ struct ArmLinks {
 // The links of the arm at first angle a and second angle b (radians, the
 // second measured from the first link).
 template <class A>
-ArmLinks<typename A::Num> Links(const A& ar, const ArmScene& scene, const typename A::Num& a,
-                                const typename A::Num& b)
+ArmLinks<typename A::Num> Links(const A& ar, const ArmScene& scene, const typename A::Num& a, const typename A::Num& b)
 {
     using Num = typename A::Num;
     const Num l1 = A::Constant(scene.firstLink);

@@ -164,8 +164,8 @@ Obstacle ReadObstacle(const Checker& check, const toml::table& table, std::size_
         for (const toml::node& p : *list)
             o.points.push_back(check.At(p, which + "'s corner"));
         if (o.points.size() < 3)
-            check.Fail(points.source(), which + " has " + std::to_string(o.points.size()) +
-                                            " corners; a polygon needs at least 3");
+            check.Fail(points.source(),
+                       which + " has " + std::to_string(o.points.size()) + " corners; a polygon needs at least 3");
         if (!IsConvex(o.points))
             check.Fail(points.source(), which + " is not a convex polygon with its corners in order");
     } else {

@@ -127,8 +127,11 @@ struct PreparedScene {
     std::vector<armscene::Shape<interval>> shapes;  // in the scene's rounding
 
     explicit PreparedScene(const armscene::ArmScene& s)
-        : scene(&s), firstLimited(!s.first.Unlimited()), secondLimited(!s.second.Unlimited()),
-          firstLimit(LimitInterval(s.first)), secondLimit(LimitInterval(s.second)),
+        : scene(&s),
+          firstLimited(!s.first.Unlimited()),
+          secondLimited(!s.second.Unlimited()),
+          firstLimit(LimitInterval(s.first)),
+          secondLimit(LimitInterval(s.second)),
           shapes(s.rigorous ? armscene::ShapesOf<armscene::IntervalArithmetic<round_outward, StandardSine>>(s)
                             : armscene::ShapesOf<armscene::IntervalArithmetic<round_to_nearest, StandardSine>>(s))
     {}
@@ -227,10 +230,7 @@ tribool Verdict(const box& b, const PreparedScene& prepared, FirstLinkMemo& memo
     return Verdict<round_to_nearest>(b, prepared, memo, scalar_sin);
 }
 
-tribool Verdict(const box& b, PavingCaches& caches)
-{
-    return Verdict(b, caches.scene, caches.firstLink, caches.sine);
-}
+tribool Verdict(const box& b, PavingCaches& caches) { return Verdict(b, caches.scene, caches.firstLink, caches.sine); }
 
 tribool Verdict(const box& b)
 {

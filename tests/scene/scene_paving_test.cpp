@@ -298,8 +298,8 @@ namespace {
 {
     if (Real(inf(r)) <= a && Real(sup(r)) >= b)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "[" << inf(r) << ", " << sup(r) << "] misses ["
-                                         << static_cast<double>(a) << ", " << static_cast<double>(b) << "]";
+    return ::testing::AssertionFailure() << "[" << inf(r) << ", " << sup(r) << "] misses [" << static_cast<double>(a)
+                                         << ", " << static_cast<double>(b) << "]";
 }
 
 // The exact range of the sine over [a, b], in long double.
@@ -310,7 +310,7 @@ std::pair<Real, Real> SineRange(Real a, Real b)
     for (Real k = std::floor((a - pi / 2) / (2 * pi)); pi / 2 + 2 * pi * k <= b; ++k)
         if (pi / 2 + 2 * pi * k >= a)
             hi = 1;
-    for (Real k = std::floor((a + pi / 2) / (2 * pi)); -pi / 2 + 2 * pi * k <= b; ++k)
+    for (Real k = std::floor((a + pi / 2) / (2 * pi)); - pi / 2 + 2 * pi * k <= b; ++k)
         if (-pi / 2 + 2 * pi * k >= a)
             lo = -1;
     return {lo, hi};
@@ -376,10 +376,22 @@ TEST_F(SceneTest, RigorousPavingsHoldEvenAtTheCornersOfTheirBoxes)
 
 TEST(OutwardRounding, NextDoublesAreTheLibrarys)
 {
-    const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.1, -3.5e-310, 4.9e-324, -4.9e-324, 2.2250738585072014e-308,
-                            1.7976931348623157e308, -1.7976931348623157e308, HUGE_VAL, -HUGE_VAL};
+    const double cases[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            0.1,
+                            -3.5e-310,
+                            4.9e-324,
+                            -4.9e-324,
+                            2.2250738585072014e-308,
+                            1.7976931348623157e308,
+                            -1.7976931348623157e308,
+                            HUGE_VAL,
+                            -HUGE_VAL};
     for (double v : cases) {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(interval_detail::next_up(v)), std::bit_cast<std::uint64_t>(std::nextafter(v, HUGE_VAL)))
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(interval_detail::next_up(v)),
+                  std::bit_cast<std::uint64_t>(std::nextafter(v, HUGE_VAL)))
             << v;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(interval_detail::next_down(v)),
                   std::bit_cast<std::uint64_t>(std::nextafter(v, -HUGE_VAL)))
