@@ -2,9 +2,12 @@
 // alone (classification and bisection, nothing painted) at the update's
 // precision 0.05 and at 0.002, and the full update as the main window does it
 // (clear the 360 x 360 image, pave at 0.05, paint every box).
+#include "SceneFile.h"
 #include "Sivia.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -85,6 +88,35 @@ void BM_PaintOnly(benchmark::State& state)
     state.counters["rectangles"] = static_cast<double>(collect.paints.size() + 1);
 }
 BENCHMARK(BM_PaintOnly)->Unit(benchmark::kMicrosecond);
+
+// The window's update in each example scene (clear, pave at 0.05 in mode 1,
+// paint), to nearest and with outward rounding (--rigorous): what a drag of
+// an obstacle costs.
+const char* const kExamples[] = {"builtin", "pillar", "gap", "disc", "workshop"};
+
+void SceneUpdate(benchmark::State& state, bool rigorous)
+{
+    const std::string name = kExamples[state.range(0)];
+    armscene::ArmScene scene = armscene::ReadSceneFile(std::string(QUELLOR_EXAMPLES) + "/" + name + ".toml");
+    scene.rigorous = rigorous;
+    double height = scene.ceilingHeight;
+    SetSceneSource(&scene);
+    SetCeilingSource(&height);
+    TImage image(nullptr);
+    image.SetBounds(0, 0, kSide, kSide);
+    box d = Domain();
+    for (auto _ : state) {
+        PaveConfigurationSpace(&image, d, kSiviaQueue, kPavingPrecision, nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(name);
+    SetSceneSource(nullptr);
+    SetCeilingSource(&ceiling);
+}
+void BM_SceneUpdate(benchmark::State& state) { SceneUpdate(state, false); }
+void BM_SceneUpdateRigorous(benchmark::State& state) { SceneUpdate(state, true); }
+BENCHMARK(BM_SceneUpdate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneUpdateRigorous)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -42,7 +42,11 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "(a drawing for documents: one rectangle per final box at its bounds, axes\n"
                      "with ticks and labels, a title and a legend).\n"
                      "\n"
-                     "  --ceiling C     height of the ceiling (default 2.3)\n"
+                     "  --scene FILE    the arm, its limits, the ceiling and obstacles from a\n"
+                     "                  scene file (see quellor-scene(5); default: the arm\n"
+                     "                  under a ceiling, no obstacle)\n"
+                     "  --rigorous      outward rounding: red and blue boxes are proofs\n"
+                     "  --ceiling C     height of the ceiling (default: the scene's, 2.3)\n"
                      "  --precision E   width below which undecided boxes are not bisected\n"
                      "                  (a positive number; default 0.05)\n"
                      "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
@@ -75,6 +79,8 @@ constexpr std::chrono::seconds kProgressDelay{1};
 
 struct Options {
     double ceiling = kDefaultCeiling;
+    SceneChoice sceneChoice;
+    armscene::ArmScene scene;
     double precision = kPavingPrecision;
     int mode = kSiviaQueue;
     long long maxBoxes = kDefaultMaxBoxes;
@@ -144,7 +150,8 @@ Options Parse(int argc, char** argv)
             o.boxes = value();
             if (o.boxes.empty())
                 throw UsageError{"--boxes needs a file name"};
-        } else if (!ReadPavingOption(arg, value, o.ceiling, o.precision, o.mode)) {
+        } else if (!ReadSceneOption(arg, value, o.sceneChoice) &&
+                   !ReadPavingOption(arg, value, o.ceiling, o.precision, o.mode)) {
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
         }
     }
@@ -167,6 +174,7 @@ Options Parse(int argc, char** argv)
             throw UsageError{"--stats and --boxes - cannot both write to the standard output"};
         throw UsageError{"--out - and --boxes - cannot both write to the standard output"};
     }
+    o.scene = LoadScene(o.sceneChoice, o.ceiling);
     return o;
 }
 
@@ -286,6 +294,7 @@ int main(int argc, char** argv)
 
     try {
         SetCeilingSource(&o.ceiling);
+        SetSceneSource(&o.scene);
         SiviaStats stats;
         PavingControl control;
         control.maxBoxes = o.maxBoxes;

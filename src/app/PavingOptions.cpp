@@ -1,6 +1,7 @@
 // Reading the shared command-line options.
 #include "PavingOptions.h"
 
+#include "SceneFile.h"
 #include "Sivia.h"
 
 #include <cerrno>
@@ -46,4 +47,20 @@ int ParseModeOption(const std::string& option, const char* text)
     if (m != "0" && m != "1")
         throw UsageError{option + " needs 0 or 1, not '" + m + "'"};
     return m == "0" ? kSiviaRecursive : kSiviaQueue;
+}
+
+armscene::ArmScene LoadScene(const SceneChoice& choice, double& ceiling)
+{
+    armscene::ArmScene scene = armscene::BuiltInScene();
+    if (!choice.file.empty()) {
+        try {
+            scene = armscene::ReadSceneFile(choice.file);
+        } catch (const armscene::SceneError& e) {
+            throw UsageError{e.what()};
+        }
+    }
+    scene.rigorous = scene.rigorous || choice.rigorous;
+    if (!choice.ceilingGiven)
+        ceiling = scene.ceilingHeight;
+    return scene;
 }

@@ -5,6 +5,7 @@
 #include "Unit1.h"
 
 #include "Arm.h"
+#include "Geometry.h"
 #include "Openglpanel.h"
 
 #include <GL/gl.h>
@@ -32,10 +33,10 @@ constexpr double kStripThickness = 0.32;
 constexpr Vertex kBasePlate[] = {{-0.4, -0.04}, {0.4, -0.04}, {0.4, -0.2}, {-0.4, -0.2}};
 // Each link is a bar 0.08 wide, centred on its axis, from its joint.
 constexpr double kLinkHalfWidth = 0.04;
-constexpr Vertex kFirstLinkBar[] = {
-    {0, -kLinkHalfWidth}, {0, kLinkHalfWidth}, {kFirstLink, kLinkHalfWidth}, {kFirstLink, -kLinkHalfWidth}};
-constexpr Vertex kSecondLinkBar[] = {
-    {0, -kLinkHalfWidth}, {0, kLinkHalfWidth}, {kSecondLink, kLinkHalfWidth}, {kSecondLink, -kLinkHalfWidth}};
+// Obstacles lie just behind the links, so that a link over one shows.
+constexpr double kObstacleDepth = -0.01;
+// Corners of the polygon that draws a disc: round at the view's size.
+constexpr int kDiscCorners = 96;
 
 void GreyPolygon(const Vertex (&vertices)[4])
 {
@@ -46,15 +47,33 @@ void GreyPolygon(const Vertex (&vertices)[4])
     glEnd();
 }
 
-void Link(const Vertex (&vertices)[4], bool feasible)
+void Link(double length, bool feasible)
 {
+    const Vertex bar[] = {
+        {0, -kLinkHalfWidth}, {0, kLinkHalfWidth}, {length, kLinkHalfWidth}, {length, -kLinkHalfWidth}};
     glBegin(GL_POLYGON);
     if (feasible)
         glColor3f(1, 0, 0);
     else
         glColor3f(0, 0, 1);
-    for (const Vertex& v : vertices)
+    for (const Vertex& v : bar)
         glVertex2d(v.x, v.y);
+    glEnd();
+}
+
+void Obstacle(const armscene::Obstacle& o)
+{
+    glBegin(GL_POLYGON);
+    glColor3f(kGrey, kGrey, kGrey);
+    if (o.kind == armscene::Obstacle::Kind::Disc) {
+        for (int k = 0; k < kDiscCorners; ++k) {
+            const double t = 2 * kPi * k / kDiscCorners;
+            glVertex3d(o.centre.x + o.radius * std::cos(t), o.centre.y + o.radius * std::sin(t), kObstacleDepth);
+        }
+    } else {
+        for (const armscene::Point& p : o.Corners())
+            glVertex3d(p.x, p.y, kObstacleDepth);
+    }
     glEnd();
 }
 
@@ -104,25 +123,42 @@ void TForm1::OpenGLPanel1Paint(TObject* /*Sender*/)
     glEnable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const double c = ceiling;
-    const Vertex strip[] = {{-kStripHalfWidth, c},
-                            {kStripHalfWidth, c},
-                            {kStripHalfWidth, c + kStripThickness},
-                            {-kStripHalfWidth, c + kStripThickness}};
-    GreyPolygon(strip);
+    if (scene.ceilingEnabled) {
+        const double c = ceiling;
+        const Vertex strip[] = {{-kStripHalfWidth, c},
+                                {kStripHalfWidth, c},
+                                {kStripHalfWidth, c + kStripThickness},
+                                {-kStripHalfWidth, c + kStripThickness}};
+        GreyPolygon(strip);
+    }
     GreyPolygon(kBasePlate);
+    for (const armscene::Obstacle& o : scene.obstacles)
+        Obstacle(o);
 
     glPushMatrix();
     glRotatef(static_cast<GLfloat>(alpha), 0, 0, 1);
-    Link(kFirstLinkBar, linkFeasible);
+    Link(scene.firstLink, linkFeasible);
     glPopMatrix();
 
     glPushMatrix();
-    const double a = Radians(alpha);
-    glTranslated(kFirstLink * std::cos(a), kFirstLink * std::sin(a), 0);
+    using A = armscene::PointArithmetic;
+    const auto links = armscene::Links(A{}, scene, Radians(alpha), Radians(beta));
+    glTranslated(links.second.from.x, links.second.from.y, 0);
     glRotatef(static_cast<GLfloat>(alpha + beta), 0, 0, 1);
-    Link(kSecondLinkBar, linkFeasible);
+    Link(scene.secondLink, linkFeasible);
     glPopMatrix();
 
     glPopMatrix();
+}
+
+armscene::Point TForm1::ScenePointAt(int X, int Y) const
+{
+    // The view looks down the z axis at the plane z = kScenePlane through a
+    // perspective of kFieldOfView vertically; the arm's plane fills it.
+    const double w = OpenGLPanel1->Width(), h = OpenGLPanel1->Height();
+    const double halfHeight = -kScenePlane * std::tan(Radians(kFieldOfView / 2));
+    const double halfWidth = h == 0 ? halfHeight * w : halfHeight * w / h;
+    const double nx = (X + 0.5) / w * 2 - 1;
+    const double ny = 1 - (Y + 0.5) / h * 2;
+    return {nx * halfWidth, ny * halfHeight};
 }

@@ -6,6 +6,7 @@
 #include "Arm.h"
 #include "Files.h"
 #include "PavingExport.h"
+#include "SceneFile.h"
 #include "Sivia.h"
 #include "win/window.h"
 
@@ -15,6 +16,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 
 TForm1* Form1 = nullptr;
 box domain(2, true);
@@ -25,10 +29,14 @@ const char* const kKeysHelp = "Keys of the Quellor window:\n"
                               "Up\traise the ceiling by 0.2 (as the up arrow)\n"
                               "Down\tlower the ceiling by 0.2 (as the down arrow)\n"
                               "Ctrl+S\tsave the configuration space (PNG) and the working space (BMP)\n"
-                              "\tinto the current folder\n"
+                              "\tinto the current folder (and the scene, when there is one)\n"
                               "Ctrl+P\tprint the working space on the default printer\n"
                               "F1\tshow this list\n"
-                              "Ctrl+Q, Escape\tclose the window";
+                              "Ctrl+Q, Escape\tclose the window\n"
+                              "\n"
+                              "In the working space:\n"
+                              "Left drag\tmove an obstacle; the configuration space follows\n"
+                              "Right click\tremove an obstacle, or add a disc on empty ground";
 
 namespace {
 // Where the image's centre pixel lies: the configuration (0, 0).
@@ -76,9 +84,12 @@ std::string CeilingInFileName(double ceiling)
     return std::string(buffer, r.ptr);
 }
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner)
+TForm1::TForm1(TComponent* Owner) : TForm(Owner), scene(Settings.scene)
 {
     SetCeilingSource(&ceiling);
+    SetSceneSource(&scene);
+    shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
+    sceneInPlay_ = Settings.sceneGiven;
     RegisterEmbeddedResources();
     Openglpanel::Register();
     LoadDefinition();
@@ -90,6 +101,8 @@ TForm1::~TForm1()
 {
     if (CeilingSource() == &ceiling)
         SetCeilingSource(nullptr);
+    if (SceneSource() == &scene)
+        SetSceneSource(nullptr);
 }
 
 FieldTable TForm1::Fields()
@@ -120,11 +133,21 @@ MethodTable TForm1::Methods()
         {"FormKeyDown", Method<TKeyEvent>("FormKeyDown", &TForm1::FormKeyDown)},
         {"OpenGLPanel1Init", Method<TNotifyEvent>("OpenGLPanel1Init", &TForm1::OpenGLPanel1Init)},
         {"OpenGLPanel1Paint", Method<TNotifyEvent>("OpenGLPanel1Paint", &TForm1::OpenGLPanel1Paint)},
+        {"OpenGLPanel1MouseDown", Method<TMouseEvent>("OpenGLPanel1MouseDown", &TForm1::OpenGLPanel1MouseDown)},
+        {"OpenGLPanel1MouseMove", Method<TMouseMoveEvent>("OpenGLPanel1MouseMove", &TForm1::OpenGLPanel1MouseMove)},
+        {"OpenGLPanel1MouseUp", Method<TMouseEvent>("OpenGLPanel1MouseUp", &TForm1::OpenGLPanel1MouseUp)},
     };
 }
 
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
+    // The title names the scene and says when its pavings are proofs.
+    AnsiString title = Caption();
+    if (!scene.name.empty())
+        title += " - " + scene.name;
+    if (scene.rigorous)
+        title += " (rigorous)";
+    SetCaption(title);
     ceiling = Settings.ceiling;
     Button1Click(this);
 }
@@ -150,7 +173,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
 
 void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
-    Label1->SetCaption(LabelNumber(ceiling));
+    Label1->SetCaption(scene.ceilingEnabled ? LabelNumber(ceiling) : AnsiString());
     PlaceCeilingLabel();
     PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
 }
@@ -168,13 +191,17 @@ void TForm1::PlaceCeilingLabel()
 
 void TForm1::SpeedButton1Click(TObject* /*Sender*/)
 {
-    ceiling = ceiling - kCeilingStep;
+    if (!scene.ceilingEnabled)
+        return;
+    ceiling = ceiling - scene.ceilingStep;
     Button1Click(this);
 }
 
 void TForm1::SpeedButton2Click(TObject* /*Sender*/)
 {
-    ceiling = ceiling + kCeilingStep;
+    if (!scene.ceilingEnabled)
+        return;
+    ceiling = ceiling + scene.ceilingStep;
     Button1Click(this);
 }
 
@@ -187,11 +214,22 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
 
     const double a = Radians(alpha);
     const double s = Radians(alpha + beta);
-    const double elbow = kFirstLink * std::sin(a);
-    const double tip = kFirstLink * std::sin(a) + kSecondLink * std::sin(s);
-    // Written as negated comparisons so that a NaN passes the first three
-    // tests and fails the last.
-    feasible = tribool(!(elbow > ceiling) && !(tip > ceiling) && !(alpha > kDegreesPerHalfTurn) && alpha >= 0);
+    const double elbow = scene.firstLink * std::sin(a);
+    const double tip = scene.firstLink * std::sin(a) + scene.secondLink * std::sin(s);
+    // Written as negated comparisons so that a NaN passes the ceiling's tests
+    // and the upper limits, and fails the lower ones. First angles past the
+    // image's right edge (a drag that leaves it) are infeasible.
+    const auto within = [](double angle, const armscene::JointLimit& limit) {
+        return (limit.lo == -armscene::kInfinity || angle >= limit.lo) && !(angle > limit.hi);
+    };
+    const bool underCeiling = !scene.ceilingEnabled || (!(elbow > ceiling) && !(tip > ceiling));
+    const bool limits = !(alpha > kDegreesPerHalfTurn) && within(alpha, scene.first) && within(beta, scene.second);
+    bool clear = true;
+    if (!shapes_.empty()) {
+        using A = armscene::PointArithmetic;
+        clear = armscene::ArmClear<A>(armscene::Links(A{}, scene, a, Radians(beta)), shapes_) == tribool(true);
+    }
+    feasible = tribool(underCeiling && limits && clear);
 
     OpenGLPanel1->Repaint();
 }
@@ -246,10 +284,28 @@ void TForm1::SaveViews()
         UnplacedFile bmp;
         RequireMade(bmp);
         OpenGLPanel1->SaveOpenGLPanelToFile(bmp.Name());
+        // The scene as it now stands, when there is one to open again.
+        std::optional<UnplacedFile> toml;
+        if (sceneInPlay_) {
+            armscene::ArmScene now = scene;
+            now.ceilingHeight = ceiling;
+            const std::string text = armscene::SceneText(now);
+            toml.emplace();
+            RequireMade(*toml);
+            if (const int err =
+                    WriteFileReplacing(toml->Name(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
+                throw Exception(std::string("cannot write the scene: ") + std::strerror(err));
+        }
         pngName = Place(png, stem + "-paving", ".png");
         const std::string bmpName = Place(bmp, stem + "-arm", ".bmp");
-        ShowMessage("Saved the configuration space as " + pngName + "\nand the working space as " + bmpName +
-                    "\nin the current folder.");
+        if (toml) {
+            const std::string tomlName = Place(*toml, stem + "-scene", ".toml");
+            ShowMessage("Saved the configuration space as " + pngName + ",\nthe working space as " + bmpName +
+                        "\nand the scene as " + tomlName + "\nin the current folder.");
+        } else {
+            ShowMessage("Saved the configuration space as " + pngName + "\nand the working space as " + bmpName +
+                        "\nin the current folder.");
+        }
     } catch (const std::exception& e) {
         ShowMessage(std::string("Saving failed: ") + e.what() +
                     (pngName.empty() ? std::string("\nNothing was saved.")
@@ -264,4 +320,122 @@ void TForm1::PrintView()
     } catch (const std::exception& e) {
         ShowMessage(std::string("Printing failed: ") + e.what());
     }
+}
+
+namespace {
+
+// With QUELLOR_DRAG_LOG naming a file, each paving that follows a dragged
+// obstacle appends a line: the milliseconds from the motion event (the X
+// server's time, its monotonic clock) to the new configuration space on
+// the screen, and the microseconds the window took from taking the event to
+// that point. bench/drag-latency reads it.
+class DragLog {
+public:
+    DragLog()
+    {
+        if (const char* path = std::getenv("QUELLOR_DRAG_LOG"))
+            file_ = std::fopen(path, "a");
+    }
+    ~DragLog()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    DragLog(const DragLog&) = delete;
+    DragLog& operator=(const DragLog&) = delete;
+
+    static std::uint64_t MonotonicMicroseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+    }
+
+    bool On() const { return file_ != nullptr; }
+
+    void Record(std::uint32_t eventMs, std::uint64_t takenUs)
+    {
+        const std::uint64_t doneUs = MonotonicMicroseconds();
+        // The server's time is its monotonic clock in milliseconds, cut to
+        // 32 bits.
+        const std::uint32_t sinceEventMs = static_cast<std::uint32_t>(doneUs / 1000u) - eventMs;
+        std::fprintf(file_, "%u %llu\n", sinceEventMs, static_cast<unsigned long long>(doneUs - takenUs));
+        std::fflush(file_);
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+DragLog& TheDragLog()
+{
+    static DragLog log;
+    return log;
+}
+
+}  // namespace
+
+int TForm1::ObstacleAt(armscene::Point p) const
+{
+    // The last obstacle is drawn last, on top of the others.
+    for (int i = static_cast<int>(scene.obstacles.size()) - 1; i >= 0; --i)
+        if (scene.obstacles[static_cast<std::size_t>(i)].Contains(p))
+            return i;
+    return -1;
+}
+
+void TForm1::SceneChanged()
+{
+    sceneInPlay_ = true;
+    shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
+    Button1Click(this);
+}
+
+void TForm1::OpenGLPanel1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
+{
+    const armscene::Point p = ScenePointAt(X, Y);
+    const int hit = ObstacleAt(p);
+    if (Button == mbLeft) {
+        dragged_ = hit;
+        dragFrom_ = p;
+    } else if (Button == mbRight) {
+        if (hit >= 0) {
+            scene.obstacles.erase(scene.obstacles.begin() + hit);
+        } else if (scene.obstacles.size() < armscene::kMaxObstacles) {
+            armscene::Obstacle disc;
+            disc.kind = armscene::Obstacle::Kind::Disc;
+            disc.centre = p;
+            disc.radius = kAddedDiscRadius;
+            scene.obstacles.push_back(disc);
+        } else {
+            return;
+        }
+        dragged_ = -1;
+        SceneChanged();
+    }
+}
+
+void TForm1::OpenGLPanel1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X, int Y)
+{
+    if (dragged_ < 0 || !Shift.count(ssLeft))
+        return;
+    const armscene::Point p = ScenePointAt(X, Y);
+    if (p == dragFrom_)
+        return;
+    const std::uint64_t taken = DragLog::MonotonicMicroseconds();
+    // Moves that queued up while the last paving ran arrive as one: only the
+    // latest position is paved.
+    scene.obstacles[static_cast<std::size_t>(dragged_)].Translate(p.x - dragFrom_.x, p.y - dragFrom_.y);
+    dragFrom_ = p;
+    SceneChanged();
+    // On the screen before the next move is taken.
+    Image1->Repaint();
+    if (TheDragLog().On())
+        TheDragLog().Record(win::GetMessageTime(), taken);
+}
+
+void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/, int /*Y*/)
+{
+    if (Button == mbLeft)
+        dragged_ = -1;
 }

@@ -3,7 +3,9 @@
 // ceiling buttons, and the state the rest of the program reads.
 #pragma once
 
+#include "ArmScene.h"
 #include "Forms.h"
+#include "Geometry.h"
 #include "Openglpanel.h"
 #include "Sivia.h"
 #include "box.h"
@@ -28,8 +30,12 @@ public:
     double ceiling = 0.0;  // height of the ceiling, in the arm's length unit
     tribool feasible;      // verdict for (alpha, beta) under ceiling
 
+    // What the arm works in (the built-in scene unless the command line
+    // named one); obstacles move with the mouse. The robot test reads it.
+    armscene::ArmScene scene;
+
     // Hands the robot test its ceiling (this window's `ceiling` field) and
-    // takes it back on destruction.
+    // its scene, and takes them back on destruction.
     explicit TForm1(TComponent* Owner);
     ~TForm1() override;
     const char* ClassName() const override { return "TForm1"; }
@@ -53,6 +59,15 @@ public:
     // The working-space scene, drawn in OpenGLPanel1.
     void OpenGLPanel1Init(TObject* Sender);
     void OpenGLPanel1Paint(TObject* Sender);
+    // Obstacles under the mouse in the working space: the left button drags
+    // one (the configuration space paved again as it moves), the right
+    // button removes one, or adds a disc on empty ground.
+    void OpenGLPanel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void OpenGLPanel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void OpenGLPanel1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The point of the arm's plane drawn at pixel (X, Y) of the working-space
+    // view.
+    armscene::Point ScenePointAt(int X, int Y) const;
 
     // The update operation with another paving mode and precision: shows the
     // ceiling, clears the image and paves the whole plane of angles into it.
@@ -64,6 +79,18 @@ public:
     MethodTable Methods() override;
 
 private:
+    // The scene's obstacles as the window's feasibility test takes them.
+    std::vector<armscene::Shape<double>> shapes_;
+    // The obstacle being dragged (an index into scene.obstacles), and where
+    // the pointer held it last; -1 when none.
+    int dragged_ = -1;
+    armscene::Point dragFrom_;
+    // Whether Ctrl+S writes the scene too: one was named, or edited.
+    bool sceneInPlay_ = false;
+    // After an edit of the obstacles: the test's shapes, and a fresh paving.
+    void SceneChanged();
+    // The topmost obstacle holding the point, or -1.
+    int ObstacleAt(armscene::Point p) const;
     // Where the ceiling's label starts as the layout places it.
     int ceilingLabelLeft_ = 0;
     // Keeps the ceiling's label, sized to its text, inside the window.
@@ -74,10 +101,12 @@ extern TForm1* Form1;
 // The box the update operation paves.
 extern box domain;
 
-// The ceiling at start-up and its step. (The paving's precision and pi come
-// from the paver's headers.)
+// The ceiling at start-up and its step, the built-in scene's. (The paving's
+// precision and pi come from the paver's headers.)
 constexpr double kInitialCeiling = 2.3;
 constexpr double kCeilingStep = 0.2;
+// The radius of a disc added with the right button.
+constexpr double kAddedDiscRadius = 0.3;
 
 // What the command line chose for the window's pavings: the ceiling at
 // start-up, the paving mode and precision of every update. The defaults are
@@ -87,6 +116,8 @@ struct PavingSettings {
     int mode = kSiviaQueue;
     double precision = kPavingPrecision;
     long long maxBoxes = kDefaultMaxBoxes;
+    armscene::ArmScene scene = armscene::BuiltInScene();
+    bool sceneGiven = false;  // a scene file was named
 };
 extern PavingSettings Settings;
 

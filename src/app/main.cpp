@@ -14,7 +14,12 @@ const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "by interval analysis (red feasible, blue infeasible, yellow undecided), and\n"
                      "the arm in the configuration under the mouse.\n"
                      "\n"
-                     "  --ceiling C     height of the ceiling at start (default 2.3)\n"
+                     "  --scene FILE    the arm, its limits, the ceiling and obstacles from a\n"
+                     "                  scene file (see quellor-scene(5); default: the arm\n"
+                     "                  under a ceiling, no obstacle)\n"
+                     "  --rigorous      outward rounding: red and blue boxes are proofs\n"
+                     "  --ceiling C     height of the ceiling at start (default: the scene's,\n"
+                     "                  2.3)\n"
                      "  --precision E   width below which undecided boxes are not bisected\n"
                      "                  (a positive number; default 0.05)\n"
                      "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
@@ -23,12 +28,14 @@ const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "\n"
                      "Keys: Up and Down raise and lower the ceiling, Ctrl+S saves both views\n"
                      "into the current folder, Ctrl+P prints the arm's view, F1 lists the keys,\n"
-                     "Ctrl+Q or Escape closes the window.\n"
+                     "Ctrl+Q or Escape closes the window. In the arm's view, drag an obstacle\n"
+                     "with the left button; the right button removes one or adds a disc.\n"
                      "\n"
                      "Exit status: 0 done, 1 no X display, 2 bad arguments.\n";
 
 struct Options {
     PavingSettings settings;
+    SceneChoice sceneChoice;
     bool help = false;
     bool version = false;
 };
@@ -47,9 +54,12 @@ Options Parse(int argc, char** argv)
             o.help = true;
         else if (arg == "--version")
             o.version = true;
-        else if (!ReadPavingOption(arg, value, o.settings.ceiling, o.settings.precision, o.settings.mode))
+        else if (!ReadSceneOption(arg, value, o.sceneChoice) &&
+                 !ReadPavingOption(arg, value, o.settings.ceiling, o.settings.precision, o.settings.mode))
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
     }
+    o.settings.scene = LoadScene(o.sceneChoice, o.settings.ceiling);
+    o.settings.sceneGiven = !o.sceneChoice.file.empty();
     return o;
 }
 

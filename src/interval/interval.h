@@ -12,6 +12,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 struct interval {
@@ -80,6 +81,25 @@ inline constexpr double seven_half_pi = half_pi * 7.0;
 inline constexpr double two_pi = half_pi * 4.0;
 }  // namespace interval_sine
 
+// ---- Rounding policies ---------------------------------------------------------
+//
+// Each arithmetic operation exists once, with the rounding of its bounds as
+// a policy:
+//  - round_to_nearest: every bound is the plain double result, rounded to
+//    nearest. This is the arithmetic of the operators below (a + b, a * b,
+//    sin(x)), and of every default paving.
+//  - round_outward: every computed bound is moved one double outward
+//    (std::nextafter), and the sine's bounds are widened by the error of the
+//    C library's sine and of the reduction by the period, so that the result
+//    contains the exact result of the operation on the exact operands. A
+//    verdict computed this way is a proof.
+struct round_to_nearest {
+    static constexpr bool outward = false;
+};
+struct round_outward {
+    static constexpr bool outward = true;
+};
+
 // ---- Accessors ------------------------------------------------------------
 
 // Lower bound.
@@ -117,9 +137,17 @@ inline bool identical(const interval& a, const interval& b)
 // contraction off (a public option of the `interval` library), so inlining
 // never fuses a product and a sum into one rounding.
 
+// Sum, difference a + (-b) and product by sign cases, with the rounding of
+// a policy (see above).
+template <class Rounding>
+interval add(const interval& a, const interval& b);
+template <class Rounding>
+interval sub(const interval& a, const interval& b);
+template <class Rounding>
+interval mul(const interval& a, const interval& b);
 // Sum.
 inline interval operator+(const interval& a, const interval& b);
-// Negation.
+// Negation (exact under either policy).
 inline interval operator-(const interval& a);
 // a + (-b), the negation first.
 inline interval operator-(const interval& a, const interval& b);
@@ -140,6 +168,14 @@ interval sin(const interval& x);
 // sin_with(x, std::sin). Defined below.
 template <class ScalarSine>
 interval sin_with(const interval& x, ScalarSine&& scalar_sin);
+// The interval sine with the rounding of a policy; sin_with(x, s) is
+// sin_with<round_to_nearest>(x, s).
+template <class Rounding, class ScalarSine>
+interval sin_with(const interval& x, ScalarSine&& scalar_sin);
+// The interval cosine, as the sine of x + pi/2 (under round_outward, of x
+// plus an interval that holds pi/2).
+template <class Rounding, class ScalarSine>
+interval cos_with(const interval& x, ScalarSine&& scalar_sin);
 
 // ---- Set tests ---------------------------------------------------------------
 
@@ -198,9 +234,58 @@ inline sign_class classify(double lower, double upper)
     return sign_class::non_positive;
 }
 
+// The next double above v: std::nextafter(v, +inf), without the library
+// call (a bound of every operation of an outward paving goes through it).
+inline double next_up(double v)
+{
+    if (!(v < HUGE_VAL))  // +inf and NaN stay
+        return v;
+    if (v == 0.0)
+        return std::bit_cast<double>(std::uint64_t{1});  // the smallest subnormal
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    return std::bit_cast<double>(v > 0.0 ? bits + 1 : bits - 1);
+}
+// The next double below v: std::nextafter(v, -inf).
+inline double next_down(double v) { return -next_up(-v); }
+
+// A computed lower (upper) bound under a policy: as computed, or the next
+// double below (above) it.
+template <class Rounding>
+inline double round_down(double v)
+{
+    if constexpr (Rounding::outward)
+        return next_down(v);
+    else
+        return v;
+}
+template <class Rounding>
+inline double round_up(double v)
+{
+    if constexpr (Rounding::outward)
+        return next_up(v);
+    else
+        return v;
+}
+
+// A result whose bounds were computed to nearest, made outward under the
+// outward policy: each bound moved one double out (a point becomes the
+// interval of its two neighbours). Under round_to_nearest, `r` itself.
+template <class Rounding>
+inline interval rounded(const interval& r)
+{
+    if constexpr (Rounding::outward) {
+        if (r.empty)
+            return r;
+        return interval(round_down<Rounding>(inf(r)), round_up<Rounding>(sup(r)));
+    } else {
+        return r;
+    }
+}
+
 }  // namespace interval_detail
 
-inline interval operator+(const interval& a, const interval& b)
+template <class Rounding>
+interval add(const interval& a, const interval& b)
 {
     if (a.empty)
         return interval_detail::copy_of(a);
@@ -211,8 +296,10 @@ inline interval operator+(const interval& a, const interval& b)
         r.proper = true;
         r.hi = sup(a) + sup(b);
     }
-    return interval_detail::copy_of(r);
+    return interval_detail::rounded<Rounding>(interval_detail::copy_of(r));
 }
+
+inline interval operator+(const interval& a, const interval& b) { return add<round_to_nearest>(a, b); }
 
 inline interval operator-(const interval& a)
 {
@@ -223,13 +310,18 @@ inline interval operator-(const interval& a)
     return interval(-a.lo);
 }
 
-inline interval operator-(const interval& a, const interval& b)
+template <class Rounding>
+interval sub(const interval& a, const interval& b)
 {
     const interval negated = -b;
-    return a + negated;
+    return add<Rounding>(a, negated);
 }
 
-inline interval operator*(const interval& a, const interval& b)
+inline interval operator-(const interval& a, const interval& b) { return sub<round_to_nearest>(a, b); }
+
+namespace interval_detail {
+// The product by sign cases, each bound rounded to nearest.
+inline interval product(const interval& a, const interval& b)
 {
     using interval_detail::sign_class;
     if (a.empty)
@@ -269,14 +361,61 @@ inline interval operator*(const interval& a, const interval& b)
         return interval(L1 * U2, L1 * L2);
     return interval(U1 * U2, L1 * L2);
 }
+}  // namespace interval_detail
+
+template <class Rounding>
+interval mul(const interval& a, const interval& b)
+{
+    const interval r = interval_detail::product(a, b);
+    if (a.empty || b.empty)
+        return r;
+    return interval_detail::rounded<Rounding>(r);
+}
+
+inline interval operator*(const interval& a, const interval& b) { return mul<round_to_nearest>(a, b); }
+
+namespace interval_detail {
+
+// The largest error of the C library's sine, as an absolute error on a
+// result in [-1, 1]: under one unit in the last place of 1.
+inline constexpr double scalar_sine_error = 2.220446049250313e-16;
+// |two_pi - 2 pi| is below this.
+inline constexpr double period_error = 2.5e-16;
+
+// A sine result widened by `error` on both sides under the outward policy,
+// and kept within [-1, 1].
+template <class Rounding>
+inline interval widened_sine(double lower, double upper, double error)
+{
+    if constexpr (Rounding::outward) {
+        lower = round_down<Rounding>(lower - error);
+        upper = round_up<Rounding>(upper + error);
+        return interval(lower < -1.0 ? -1.0 : lower, upper > 1.0 ? 1.0 : upper);
+    } else {
+        return interval(lower, upper);
+    }
+}
+
+}  // namespace interval_detail
 
 template <class ScalarSine>
 interval sin_with(const interval& x, ScalarSine&& scalar_sin)
 {
+    return sin_with<round_to_nearest>(x, scalar_sin);
+}
+
+template <class Rounding, class ScalarSine>
+interval sin_with(const interval& x, ScalarSine&& scalar_sin)
+{
     using namespace interval_sine;
     // 1. A point: the standard sine of its value.
-    if (!x.proper)
-        return interval(scalar_sin(x.lo));
+    if (!x.proper) {
+        const double s = scalar_sin(x.lo);
+        if constexpr (Rounding::outward)
+            return interval_detail::widened_sine<Rounding>(s, s, interval_detail::scalar_sine_error);
+        else
+            return interval(s);
+    }
     // 3. Wider than 2pi (the unreduced operand): [-1, 1]. Tested before the
     // reduction of step 2, which it does not need; the result is the same.
     if (width(x) > two_pi)
@@ -296,5 +435,33 @@ interval sin_with(const interval& x, ScalarSine&& scalar_sin)
     const double lower = hasMinimum ? -1.0 : (s1 >= s2 ? s2 : s1);
     const double upper = hasMaximum ? 1.0 : (s1 > s2 ? s1 : s2);
     // 7.
-    return interval(lower, upper);
+    if constexpr (Rounding::outward) {
+        // The sines were taken at the reduced bounds: besides the library's
+        // own error, the reduction's (a whole number of periods of the
+        // double two_pi subtracted, each subtraction rounded) shifts their
+        // arguments. An extremum missed or found through that shift changes
+        // the bound by far less than the widening (the sine is flat there).
+        double error = interval_detail::scalar_sine_error;
+        if (!identical(y, x)) {
+            const double magnitude = std::fabs(inf(x)) + std::fabs(sup(x)) + two_pi;
+            error += magnitude * (interval_detail::period_error + 2.3e-16);
+        }
+        return interval_detail::widened_sine<Rounding>(lower, upper, error);
+    } else {
+        return interval(lower, upper);
+    }
+}
+
+template <class Rounding, class ScalarSine>
+interval cos_with(const interval& x, ScalarSine&& scalar_sin)
+{
+    using interval_sine::half_pi;
+    if constexpr (Rounding::outward) {
+        // The double half_pi is the nearest to pi/2: pi/2 lies between its
+        // two neighbours.
+        const interval quarter(std::nextafter(half_pi, 0.0), std::nextafter(half_pi, 4.0));
+        return sin_with<Rounding>(add<Rounding>(x, quarter), scalar_sin);
+    } else {
+        return sin_with<Rounding>(add<Rounding>(x, interval(half_pi)), scalar_sin);
+    }
 }

@@ -12,6 +12,8 @@
 // every bisection.
 #include "Sivia.h"
 
+#include "Geometry.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -80,18 +82,18 @@ struct StandardSine {
     double operator()(double v) const { return std::sin(v); }
 };
 
-// [2] x sin(x1) for the last x1 seen: a cache of a pure function, whose hit
-// needs the same bits in every field of x1. Within one paving, boxes taken
-// one after the other often share b[1] (the two halves of a split across
-// component 2).
+// [L1] x sin(x1) for the last x1 seen: a cache of a pure function, whose hit
+// needs the same bits in every field of x1 (and, within one paving, the same
+// link and rounding). Within one paving, boxes taken one after the other
+// often share b[1] (the two halves of a split across component 2).
 class FirstLinkMemo {
 public:
-    template <class ScalarSine>
-    const interval& Height(const interval& x1, ScalarSine& scalar_sin)
+    template <class Rounding, class ScalarSine>
+    const interval& Height(double link, const interval& x1, ScalarSine& scalar_sin)
     {
         if (!valid_ || !identical(x1, arg_)) {
             arg_ = x1;
-            height_ = interval(kFirstLink) * sin_with(x1, scalar_sin);
+            height_ = mul<Rounding>(interval(link), sin_with<Rounding>(x1, scalar_sin));
             valid_ = true;
         }
         return height_;
@@ -103,21 +105,55 @@ private:
     interval height_;
 };
 
+// The built-in scene, the robot test's until an owner hands one down.
+const armscene::ArmScene builtInScene = armscene::BuiltInScene();
+const armscene::ArmScene* sceneSource = &builtInScene;
+
+// A joint limit in degrees as the interval of radians the test checks the
+// angle against: an infinite end becomes the half-line's end, +-100000, so
+// that the built-in first limit [0, inf] is exactly NonNegative.
+interval LimitInterval(const armscene::JointLimit& limit)
+{
+    const double lo = limit.lo == -armscene::kInfinity ? inf(NonPositive) : Radians(limit.lo);
+    const double hi = limit.hi == armscene::kInfinity ? sup(NonNegative) : Radians(limit.hi);
+    return interval(lo, hi);
+}
+
+// The scene as one paving's robot tests read it, prepared once.
+struct PreparedScene {
+    const armscene::ArmScene* scene;
+    bool firstLimited, secondLimited;
+    interval firstLimit, secondLimit;
+    std::vector<armscene::Shape<interval>> shapes;  // in the scene's rounding
+
+    explicit PreparedScene(const armscene::ArmScene& s)
+        : scene(&s),
+          firstLimited(!s.first.Unlimited()),
+          secondLimited(!s.second.Unlimited()),
+          firstLimit(LimitInterval(s.first)),
+          secondLimit(LimitInterval(s.second)),
+          shapes(s.rigorous ? armscene::ShapesOf<armscene::IntervalArithmetic<round_outward, StandardSine>>(s)
+                            : armscene::ShapesOf<armscene::IntervalArithmetic<round_to_nearest, StandardSine>>(s))
+    {}
+};
+
 // What one paving keeps between its robot tests.
 struct PavingCaches {
+    PreparedScene scene{*sceneSource};
     SineCache sine;
     FirstLinkMemo firstLink;
 };
 
 // The robot test, on a box that it does not change.
 //
-// The test is defined as evaluating, in this order:
+// With the built-in scene the test is defined as evaluating, in this order:
 // e2 = (([2] x sin(b[1])) + ([1.5] x sin(b[2] + b[1]))) - [ceiling];
 // verdict 1 = inside(e2, NonPositive); e1 = ([2] x sin(b[1])) - [ceiling],
 // afresh; verdict 3 = inside(b[1], NonNegative); verdict 2 = inside(e1,
 // NonPositive); and the result tri_and(tri_and(verdict 1, verdict 2),
 // verdict 3). Every one of these operations is a pure function of its
-// operands, so the result is the same, bit for bit, when
+// operands, and tri_and is commutative and associative, so the result is
+// the same, bit for bit, when
 //  - [2] x sin(b[1]) is computed once (or taken from the memo) and used in
 //    both e1 and e2: a fresh evaluation gives the very same interval;
 //    likewise one point interval of the ceiling serves both;
@@ -131,34 +167,77 @@ struct PavingCaches {
 // the second's, the ceiling is subtracted last, and the sine of
 // x1 + x2 is the interval sine of the interval sum b[2] + b[1]. The tests
 // compare the verdict with that sequence evaluated literally.
-template <class ScalarSine>
-tribool Verdict(const box& b, FirstLinkMemo& memo, ScalarSine& scalar_sin)
+//
+// A scene widens this: its link lengths take the place of 2 and 1.5, its
+// first limit that of NonNegative (the built-in [0, inf] is NonNegative
+// itself), a limit on the second angle and the obstacles add verdicts, and
+// a scene without a ceiling drops verdicts 1 and 2. The rounding policy is
+// the scene's.
+// The obstacles' verdict, with the geometry's arithmetic inlined into one
+// body (the compiler would otherwise call each small interval operation).
+template <class Rounding, class ScalarSine>
+[[gnu::flatten]] tribool ObstaclesVerdict(const box& b, const PreparedScene& prepared, ScalarSine& scalar_sin)
 {
-    const tribool verdict3 = inside(b[1], NonNegative);
-    if (verdict3 == tribool(false))
-        return verdict3;
-    const interval ceiling(*ceilingSource);
-    const interval& w = memo.Height(b[1], scalar_sin);
-    const interval e1 = w - ceiling;
-    const tribool verdict2 = inside(e1, NonPositive);
-    if (verdict2 == tribool(false))
-        return verdict2;
-    const interval s = b[2] + b[1];
-    const interval t = sin_with(s, scalar_sin);
-    const interval u = interval(kSecondLink) * t;
-    const interval h = w + u;
-    const interval e2 = h - ceiling;
-    const tribool verdict1 = inside(e2, NonPositive);
-    return tri_and(tri_and(verdict1, verdict2), verdict3);
+    using Arithmetic = armscene::IntervalArithmetic<Rounding, ScalarSine>;
+    const Arithmetic arithmetic{scalar_sin};
+    const auto links = armscene::Links(arithmetic, *prepared.scene, b[1], b[2]);
+    return armscene::ArmClear<Arithmetic>(links, prepared.shapes);
 }
 
-tribool Verdict(const box& b, PavingCaches& caches) { return Verdict(b, caches.firstLink, caches.sine); }
+template <class Rounding, class ScalarSine>
+tribool Verdict(const box& b, const PreparedScene& prepared, FirstLinkMemo& memo, ScalarSine& scalar_sin)
+{
+    const armscene::ArmScene& scene = *prepared.scene;
+    tribool verdict(true);
+    if (prepared.firstLimited) {
+        verdict = inside(b[1], prepared.firstLimit);
+        if (verdict == tribool(false))
+            return verdict;
+    }
+    if (prepared.secondLimited) {
+        verdict = tri_and(verdict, inside(b[2], prepared.secondLimit));
+        if (verdict == tribool(false))
+            return verdict;
+    }
+    if (scene.ceilingEnabled) {
+        const interval ceiling(*ceilingSource);
+        const interval& w = memo.Height<Rounding>(scene.firstLink, b[1], scalar_sin);
+        const interval e1 = sub<Rounding>(w, ceiling);
+        const tribool verdict2 = inside(e1, NonPositive);
+        if (verdict2 == tribool(false))
+            return verdict2;
+        const interval s = add<Rounding>(b[2], b[1]);
+        const interval t = sin_with<Rounding>(s, scalar_sin);
+        const interval u = mul<Rounding>(interval(scene.secondLink), t);
+        const interval h = add<Rounding>(w, u);
+        const interval e2 = sub<Rounding>(h, ceiling);
+        const tribool verdict1 = inside(e2, NonPositive);
+        verdict = tri_and(tri_and(verdict1, verdict2), verdict);
+        if (verdict == tribool(false))
+            return verdict;
+    }
+    if (!prepared.shapes.empty())
+        verdict = tri_and(verdict, ObstaclesVerdict<Rounding>(b, prepared, scalar_sin));
+    return verdict;
+}
+
+// The verdict with the rounding the scene asks for.
+template <class ScalarSine>
+tribool Verdict(const box& b, const PreparedScene& prepared, FirstLinkMemo& memo, ScalarSine& scalar_sin)
+{
+    if (prepared.scene->rigorous)
+        return Verdict<round_outward>(b, prepared, memo, scalar_sin);
+    return Verdict<round_to_nearest>(b, prepared, memo, scalar_sin);
+}
+
+tribool Verdict(const box& b, PavingCaches& caches) { return Verdict(b, caches.scene, caches.firstLink, caches.sine); }
 
 tribool Verdict(const box& b)
 {
+    const PreparedScene prepared(*sceneSource);
     FirstLinkMemo memo;
     StandardSine sine;
-    return Verdict(b, memo, sine);
+    return Verdict(b, prepared, memo, sine);
 }
 
 // What a paint of the paver does.
@@ -426,6 +505,10 @@ PavingTooFine::PavingTooFine(double precision, long long maxBoxes)
 void SetCeilingSource(const double* ceiling) { ceilingSource = ceiling ? ceiling : &ownCeiling; }
 
 const double* CeilingSource() { return ceilingSource; }
+
+void SetSceneSource(const armscene::ArmScene* scene) { sceneSource = scene ? scene : &builtInScene; }
+
+const armscene::ArmScene* SceneSource() { return sceneSource; }
 
 tribool RobotTest(box& b) { return Verdict(b); }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Arm.h"
+#include "ArmScene.h"
 #include "Repere.h"
 #include "box.h"
 #include "interval.h"
@@ -40,9 +41,21 @@ extern const interval NonNegative;
 void SetCeilingSource(const double* ceiling);
 const double* CeilingSource();
 
-// true: both link ends at or below the ceiling and the first angle
-// non-negative over the whole box; false: one of these fails everywhere in
-// it; indeterminate otherwise. b[1] is the first angle, b[2] the second.
+// Where the robot test reads the scene: the arm's links, the joint limits,
+// whether there is a ceiling, the obstacles, and whether its pavings use
+// outward rounding. Handed down by its owner like the ceiling (the height
+// still comes from the ceiling source: the scene's height is only where the
+// owner starts). It must stay valid, and unchanged, while a paving runs. Null
+// hands back the built-in scene: links 2 and 1.5, the first angle not
+// negative, a ceiling, no obstacle.
+void SetSceneSource(const armscene::ArmScene* scene);
+const armscene::ArmScene* SceneSource();
+
+// true: both link ends at or below the ceiling, the angles within their
+// limits and both links clear of every obstacle, over the whole box; false:
+// one of these fails everywhere in it; indeterminate otherwise. b[1] is the
+// first angle, b[2] the second. With the built-in scene: both link ends at
+// or below the ceiling and the first angle non-negative.
 tribool RobotTest(box& b);
 
 // ---- Paver -----------------------------------------------------------------------

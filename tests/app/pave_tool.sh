@@ -45,6 +45,23 @@ check_usage "--max-boxes needs a whole number of at least 1, not '0'" --max-boxe
 check_usage "--max-boxes needs a whole number of at least 1, not '-5'" --max-boxes -5
 check_usage "--max-boxes needs a whole number of at least 1, not '1e6'" --max-boxes 1e6
 check_usage "--max-boxes needs a value" --max-boxes
+scenes=$(mktemp -d)
+trap 'rm -rf "$work" "$scenes"' EXIT
+printf '[arm]\nlinks = [2, 0]\n' >"$scenes/bad.toml"
+check_usage "$scenes/bad.toml:2:9: links: both lengths must be positive" --scene "$scenes/bad.toml"
+check_usage "$scenes/missing.toml: No such file or directory" --scene "$scenes/missing.toml"
+check_usage "--scene needs a value" --scene
+
+# The built-in scene written out gives the very image of no scene, and the
+# scene's own ceiling is the start unless --ceiling says otherwise.
+printf '[arm]\nlinks = [2.0, 1.5]\n[limits]\nfirst = [0.0, inf]\nsecond = [-inf, inf]\n[ceiling]\nenabled = true\nheight = 2.3\nstep = 0.2\n' >"$scenes/builtin.toml"
+"$pave" --scene "$scenes/builtin.toml" --out "$scenes/builtin.bmp" || fail "--scene builtin.toml exited with $?"
+cmp -s "$scenes/builtin.bmp" paving.bmp || fail "the built-in scene from its file paves another image"
+printf '[ceiling]\nheight = 2.9\n' >"$scenes/higher.toml"
+"$pave" --scene "$scenes/higher.toml" --out "$scenes/higher.bmp" && "$pave" --ceiling 2.9 --out "$scenes/ceiling.bmp" &&
+  cmp -s "$scenes/higher.bmp" "$scenes/ceiling.bmp" || fail "the scene's height is not the ceiling at start"
+"$pave" --scene "$scenes/higher.toml" --ceiling 2.3 --out "$scenes/lower.bmp" && cmp -s "$scenes/lower.bmp" paving.bmp ||
+  fail "--ceiling does not override the scene's height"
 # Decimal digits only, and within range: no sign, blank or base prefix is
 # read, and a number past the largest budget is not taken as the largest.
 check_usage "--max-boxes needs a whole number of at least 1, not '+5'" --max-boxes +5

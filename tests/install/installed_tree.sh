@@ -3,7 +3,8 @@
 # their manual pages render with no warning and describe every option the
 # programs' help lists, the desktop entry and AppStream file validate and name
 # what is installed, the icon is there at every size and shows the window
-# icon's design, and nothing of the tests was installed.
+# icon's design, the example scenes pave, and nothing of the tests was
+# installed.
 #   installed_tree.sh PREFIX VERSION WINDOW_ICON_BMP
 set -eu
 prefix=$1
@@ -38,6 +39,21 @@ for p in $programs; do
   for o in $options; do
     grep -q -- "$o" "$work/$p.txt" || fail "the manual page of $p does not describe $o"
   done
+done
+
+# Scene files: their manual page, and the example scenes, each one paved by
+# the installed quellor-pave.
+page="$share/man/man5/quellor-scene.5.gz"
+if [ -f "$page" ]; then
+  MANWIDTH=80 man --warnings -l "$page" >"$work/scene.txt" 2>"$work/scene.err" || fail "man quellor-scene exits with $?"
+  [ -s "$work/scene.err" ] && { fail "man quellor-scene warns:"; cat "$work/scene.err"; }
+else
+  fail "no manual page $page"
+fi
+for scene in builtin pillar gap disc; do
+  file="$share/quellor/scenes/$scene.toml"
+  [ -f "$file" ] || { fail "no example scene $file"; continue; }
+  (cd "$work" && "$prefix/bin/quellor-pave" --scene "$file" --out "$work/$scene.png") || fail "quellor-pave refuses $file"
 done
 
 # Desktop entry and AppStream metadata.

@@ -119,8 +119,10 @@ void TControl::Invalidate()
 
 void TControl::Repaint()
 {
+    // A control without a window of its own is drawn in its parent's: only
+    // its part of it is painted again.
     if (parent_ && visible_)
-        parent_->Repaint();
+        parent_->RepaintRect(Left(), Top(), Left() + Width(), Top() + Height());
 }
 
 void TControl::BringToFront()
@@ -280,6 +282,12 @@ void TWinControl::Repaint()
 {
     if (HandleAllocated())
         TheWindowSystem().Update(handle_);
+}
+
+void TWinControl::RepaintRect(int left, int top, int right, int bottom)
+{
+    if (HandleAllocated())
+        TheWindowSystem().UpdateRect(handle_, left, top, right, bottom);
 }
 
 void TWinControl::SetVisible(bool v)

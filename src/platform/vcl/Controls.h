@@ -123,6 +123,9 @@ public:
 
     void Invalidate() override;
     void Repaint() override;
+    // Paints now the part [left, right) x [top, bottom) of the client area
+    // (with whatever else is invalid).
+    void RepaintRect(int left, int top, int right, int bottom);
     void SetVisible(bool v) override;
     void BringToFront() override;
 

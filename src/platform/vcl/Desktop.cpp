@@ -31,6 +31,10 @@ public:
     }
     void Invalidate(std::uintptr_t handle) override { WindowBackend::Invalidate(handle); }
     void Update(std::uintptr_t handle) override { WindowBackend::Update(handle); }
+    void UpdateRect(std::uintptr_t handle, int left, int top, int right, int bottom) override
+    {
+        WindowBackend::UpdateRect(handle, left, top, right, bottom);
+    }
     void Show(std::uintptr_t handle, bool visible) override { WindowBackend::Show(handle, visible); }
     void Move(std::uintptr_t handle, int x, int y, int clientWidth, int clientHeight) override
     {

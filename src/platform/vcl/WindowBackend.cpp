@@ -78,9 +78,17 @@ void PaintClient(win::HWND hwnd, WindowRecord& record)
     // A client that paints without the canvas (OpenGL) keeps what it drew.
     const bool drawn = canvas.Used() || record.backBufferDrawn;
     record.backBufferDrawn = false;
+    // Only what was invalid goes to the screen: the rest of the buffer is
+    // what the screen already shows.
     const PixelSurface& b = record.backBuffer;
-    if (drawn && b.width > 0 && b.height > 0)
-        win::PresentPixels(hwnd, 0, 0, b.width, b.height, b.pixels.data(), static_cast<std::size_t>(b.width) * 4);
+    const int left = std::max(0, static_cast<int>(ps.rcPaint.left));
+    const int top = std::max(0, static_cast<int>(ps.rcPaint.top));
+    const int right = std::min(b.width, static_cast<int>(ps.rcPaint.right));
+    const int bottom = std::min(b.height, static_cast<int>(ps.rcPaint.bottom));
+    if (drawn && left < right && top < bottom)
+        win::PresentPixels(hwnd, left, top, right - left, bottom - top,
+                           b.pixels.data() + static_cast<std::size_t>(top) * b.width + left,
+                           static_cast<std::size_t>(b.width) * 4);
     win::EndPaint(hwnd, &ps);
 }
 
@@ -259,6 +267,14 @@ void WindowBackend::Update(std::uintptr_t handle)
 {
     const win::HWND hwnd(handle);
     win::InvalidateRect(hwnd, nullptr, win::FALSE);
+    win::UpdateWindow(hwnd);
+}
+
+void WindowBackend::UpdateRect(std::uintptr_t handle, int left, int top, int right, int bottom)
+{
+    const win::HWND hwnd(handle);
+    const win::RECT rect{left, top, right, bottom};
+    win::InvalidateRect(hwnd, &rect, win::FALSE);
     win::UpdateWindow(hwnd);
 }
 

@@ -31,6 +31,8 @@ public:
     static void Invalidate(std::uintptr_t handle);
     // Paints now whatever is invalid.
     static void Update(std::uintptr_t handle);
+    // Invalidates a client rectangle and paints now whatever is invalid.
+    static void UpdateRect(std::uintptr_t handle, int left, int top, int right, int bottom);
     static void Show(std::uintptr_t handle, bool visible);
     static void Move(std::uintptr_t handle, int x, int y, int clientWidth, int clientHeight);
     static void Raise(std::uintptr_t handle);

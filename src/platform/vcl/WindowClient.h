@@ -104,6 +104,9 @@ public:
     virtual void Invalidate(std::uintptr_t handle) = 0;
     // Paints now whatever is invalid.
     virtual void Update(std::uintptr_t handle) = 0;
+    // Invalidates the client rectangle [left, right) x [top, bottom) and
+    // paints now whatever is invalid.
+    virtual void UpdateRect(std::uintptr_t handle, int left, int top, int right, int bottom) = 0;
     virtual void Show(std::uintptr_t handle, bool visible) = 0;
     virtual void Move(std::uintptr_t handle, int x, int y, int clientWidth, int clientHeight) = 0;
     virtual void Raise(std::uintptr_t handle) = 0;

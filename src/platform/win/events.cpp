@@ -587,6 +587,7 @@ LRESULT DispatchMessage(const MSG* msg)
 {
     if (!msg || !msg->hwnd || !find_window(msg->hwnd))
         return 0;
+    state().message_time = msg->time;
     if (msg->message == WM_PAINT) {
         paint_now(msg->hwnd);
         return 0;
@@ -595,6 +596,8 @@ LRESULT DispatchMessage(const MSG* msg)
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+DWORD GetMessageTime() { return static_cast<DWORD>(state().message_time); }
 
 BOOL RunModalLoop(HWND dialog, const std::function<bool()>& finished)
 {

@@ -188,6 +188,8 @@ struct SharedSegment {
 
 struct State {
     Display* dpy = nullptr;
+    // The X server's time (ms) of the message being dispatched.
+    unsigned long message_time = 0;
     bool lost = false;  // the connection died; nothing is reopened
     int screen = 0;
     ::Window root = 0;

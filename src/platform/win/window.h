@@ -331,6 +331,9 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max);
 // As GetMessage without waiting; returns FALSE when there is no message.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove);
 LRESULT DispatchMessage(const MSG* msg);
+// The X server's time, in milliseconds, of the input message being
+// dispatched (or last dispatched).
+DWORD GetMessageTime();
 BOOL TranslateMessage(const MSG* msg);  // characters are queued with the key itself
 
 // Runs a nested message loop for a modal window: every other top-level window

@@ -1,0 +1,83 @@
+// What the arm works in: its two link lengths, the limits of its joint
+// angles, the ceiling, and obstacles in the arm's plane. The robot test, the
+// window's feasibility test and the working-space drawing all read a scene;
+// the built-in one is the two-link arm under a ceiling with nothing else.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace armscene {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+    bool operator==(const Point&) const = default;
+};
+
+// An obstacle in the arm's plane, closed: a link that touches it meets it.
+struct Obstacle {
+    enum class Kind { Rectangle, Disc, Polygon };
+    Kind kind = Kind::Rectangle;
+    std::string name;  // may be empty
+    // Rectangle: its corners, axis-aligned, min below and left of max.
+    Point min;
+    Point max;
+    // Disc: its centre and radius (> 0).
+    Point centre;
+    double radius = 0.0;
+    // Polygon: convex, corners in order (either turning direction), at least
+    // three.
+    std::vector<Point> points;
+
+    bool operator==(const Obstacle&) const = default;
+
+    // The corners of a rectangle or polygon, counter-clockwise.
+    std::vector<Point> Corners() const;
+    // Moves the obstacle by (dx, dy).
+    void Translate(double dx, double dy);
+    // Whether the point lies in the closed obstacle.
+    bool Contains(Point p) const;
+};
+
+// A joint's limits in degrees; an infinite end is no limit on that side.
+struct JointLimit {
+    double lo = -kInfinity;
+    double hi = kInfinity;
+    bool operator==(const JointLimit&) const = default;
+    bool Unlimited() const { return lo == -kInfinity && hi == kInfinity; }
+};
+
+struct ArmScene {
+    std::string name;        // shown in the window's title; empty for the built-in scene
+    bool rigorous = false;   // outward-rounded interval arithmetic for its pavings
+    double firstLink = 2.0;  // link lengths, in the arm's unit
+    double secondLink = 1.5;
+    JointLimit first{0.0, kInfinity};  // the first angle: not below the floor
+    JointLimit second{};
+    bool ceilingEnabled = true;
+    double ceilingHeight = 2.3;  // at start
+    double ceilingStep = 0.2;    // of the arrow buttons and keys
+    std::vector<Obstacle> obstacles;
+
+    bool operator==(const ArmScene&) const = default;
+};
+
+// The arm the program shows when no scene is given.
+inline ArmScene BuiltInScene() { return ArmScene{}; }
+
+// The most obstacles a scene may hold.
+constexpr std::size_t kMaxObstacles = 1000;
+
+// A convex polygon's signed area, positive when its corners turn
+// counter-clockwise.
+double SignedArea(const std::vector<Point>& points);
+// Whether the corners, in order, make a convex polygon with a non-zero area
+// (collinear corners allowed, no turn back).
+bool IsConvex(const std::vector<Point>& points);
+
+}  // namespace armscene

@@ -1,0 +1,364 @@
+// Reading scene files with toml++ and checking what they say; writing a
+// scene back as TOML.
+#include "SceneFile.h"
+
+#include "Files.h"
+
+#include <toml++/toml.h>
+
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <set>
+
+namespace armscene {
+
+namespace {
+
+// A message stays on one line whatever the file holds: keys and texts
+// quoted from it may contain line breaks and other control characters.
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return text;
+}
+
+// Raises the one-line error for a place in the text.
+class Checker {
+public:
+    explicit Checker(std::string source) : source_(std::move(source)) {}
+
+    [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const
+    {
+        if (where.begin.line > 0)
+            throw SceneError(OneLine(source_ + ":" + std::to_string(where.begin.line) + ":" +
+                                     std::to_string(where.begin.column) + ": " + what));
+        throw SceneError(OneLine(source_ + ": " + what));
+    }
+
+    // Refuses any key of `table` outside `allowed`; `context` says where.
+    void OnlyKeys(const toml::table& table, std::initializer_list<std::string_view> allowed,
+                  const std::string& context) const
+    {
+        for (auto&& [key, node] : table) {
+            bool known = false;
+            for (std::string_view name : allowed)
+                known = known || key.str() == name;
+            if (!known)
+                Fail(key.source(), "unknown key '" + std::string(key.str()) + "'" + context);
+        }
+    }
+
+    const toml::table& Table(const toml::node& node, const std::string& what) const
+    {
+        if (!node.is_table())
+            Fail(node.source(), what + " must be a table");
+        return *node.as_table();
+    }
+
+    // A number (integer or float); `finite` refuses infinities. NaN is
+    // never a number here.
+    double Number(const toml::node& node, const std::string& what, bool finite = true) const
+    {
+        std::optional<double> v;
+        if (node.is_floating_point())
+            v = node.as_floating_point()->get();
+        else if (node.is_integer())
+            v = static_cast<double>(node.as_integer()->get());
+        if (!v)
+            Fail(node.source(), what + " must be a number");
+        if (std::isnan(*v) || (finite && !std::isfinite(*v)))
+            Fail(node.source(), what + " must be a finite number");
+        return *v;
+    }
+
+    double Positive(const toml::node& node, const std::string& what) const
+    {
+        const double v = Number(node, what);
+        if (!(v > 0.0))
+            Fail(node.source(), what + " must be positive");
+        return v;
+    }
+
+    bool Boolean(const toml::node& node, const std::string& what) const
+    {
+        if (!node.is_boolean())
+            Fail(node.source(), what + " must be true or false");
+        return node.as_boolean()->get();
+    }
+
+    std::string String(const toml::node& node, const std::string& what) const
+    {
+        if (!node.is_string())
+            Fail(node.source(), what + " must be a string");
+        return node.as_string()->get();
+    }
+
+    // An array of exactly two numbers.
+    std::pair<double, double> Pair(const toml::node& node, const std::string& what, bool finite = true) const
+    {
+        const toml::array* a = node.as_array();
+        if (!a || a->size() != 2)
+            Fail(node.source(), what + " must be an array of two numbers");
+        return {Number((*a)[0], what, finite), Number((*a)[1], what, finite)};
+    }
+
+    Point At(const toml::node& node, const std::string& what) const
+    {
+        const auto [x, y] = Pair(node, what);
+        return {x, y};
+    }
+
+private:
+    std::string source_;
+};
+
+JointLimit Limit(const Checker& check, const toml::node& node, const std::string& what)
+{
+    const auto [lo, hi] = check.Pair(node, what, false);
+    if (lo > hi)
+        check.Fail(node.source(), what + ": the lower end is above the upper end");
+    if (lo == kInfinity || hi == -kInfinity)
+        check.Fail(node.source(), what + ": no angle lies in this interval");
+    return {lo, hi};
+}
+
+Obstacle ReadObstacle(const Checker& check, const toml::table& table, std::size_t number)
+{
+    const std::string which = "obstacle " + std::to_string(number);
+    const toml::node* type = table.get("type");
+    if (!type)
+        check.Fail(table.source(), which + " has no type (rectangle, disc or polygon)");
+    const std::string kind = check.String(*type, which + "'s type");
+    Obstacle o;
+    if (const toml::node* name = table.get("name"))
+        o.name = check.String(*name, which + "'s name");
+    const auto required = [&](const char* key) -> const toml::node& {
+        const toml::node* node = table.get(key);
+        if (!node)
+            check.Fail(table.source(), which + " (" + kind + ") needs '" + key + "'");
+        return *node;
+    };
+    if (kind == "rectangle") {
+        check.OnlyKeys(table, {"type", "name", "min", "max"}, " in " + which + " (rectangle)");
+        o.kind = Obstacle::Kind::Rectangle;
+        o.min = check.At(required("min"), which + "'s min");
+        o.max = check.At(required("max"), which + "'s max");
+        if (!(o.min.x < o.max.x && o.min.y < o.max.y))
+            check.Fail(required("max").source(), which + "'s max must lie above and to the right of its min");
+    } else if (kind == "disc") {
+        check.OnlyKeys(table, {"type", "name", "centre", "radius"}, " in " + which + " (disc)");
+        o.kind = Obstacle::Kind::Disc;
+        o.centre = check.At(required("centre"), which + "'s centre");
+        o.radius = check.Positive(required("radius"), which + "'s radius");
+    } else if (kind == "polygon") {
+        check.OnlyKeys(table, {"type", "name", "points"}, " in " + which + " (polygon)");
+        o.kind = Obstacle::Kind::Polygon;
+        const toml::node& points = required("points");
+        const toml::array* list = points.as_array();
+        if (!list)
+            check.Fail(points.source(), which + "'s points must be an array of [x, y] pairs");
+        for (const toml::node& p : *list)
+            o.points.push_back(check.At(p, which + "'s corner"));
+        if (o.points.size() < 3)
+            check.Fail(points.source(),
+                       which + " has " + std::to_string(o.points.size()) + " corners; a polygon needs at least 3");
+        if (!IsConvex(o.points))
+            check.Fail(points.source(), which + " is not a convex polygon with its corners in order");
+    } else {
+        check.Fail(type->source(), which + " has the unknown type '" + kind + "' (rectangle, disc or polygon)");
+    }
+    return o;
+}
+
+}  // namespace
+
+ArmScene ParseScene(std::string_view text, const std::string& source)
+{
+    toml::table root;
+    try {
+        root = toml::parse(text, source);
+    } catch (const toml::parse_error& e) {
+        Checker(source).Fail(e.source(), std::string(e.description()));
+    }
+    const Checker check(source);
+    ArmScene scene = BuiltInScene();
+    check.OnlyKeys(root, {"name", "rigorous", "arm", "limits", "ceiling", "obstacle"}, "");
+
+    if (const toml::node* name = root.get("name"))
+        scene.name = check.String(*name, "name");
+    if (const toml::node* rigorous = root.get("rigorous"))
+        scene.rigorous = check.Boolean(*rigorous, "rigorous");
+
+    if (const toml::node* arm = root.get("arm")) {
+        const toml::table& t = check.Table(*arm, "[arm]");
+        check.OnlyKeys(t, {"links"}, " in [arm]");
+        if (const toml::node* links = t.get("links")) {
+            const auto [first, second] = check.Pair(*links, "links");
+            if (!(first > 0.0 && second > 0.0))
+                check.Fail(links->source(), "links: both lengths must be positive");
+            scene.firstLink = first;
+            scene.secondLink = second;
+        }
+    }
+
+    if (const toml::node* limits = root.get("limits")) {
+        const toml::table& t = check.Table(*limits, "[limits]");
+        check.OnlyKeys(t, {"first", "second"}, " in [limits]");
+        if (const toml::node* first = t.get("first"))
+            scene.first = Limit(check, *first, "limits.first");
+        if (const toml::node* second = t.get("second"))
+            scene.second = Limit(check, *second, "limits.second");
+    }
+
+    if (const toml::node* ceiling = root.get("ceiling")) {
+        const toml::table& t = check.Table(*ceiling, "[ceiling]");
+        check.OnlyKeys(t, {"enabled", "height", "step"}, " in [ceiling]");
+        if (const toml::node* enabled = t.get("enabled"))
+            scene.ceilingEnabled = check.Boolean(*enabled, "ceiling.enabled");
+        if (const toml::node* height = t.get("height"))
+            scene.ceilingHeight = check.Number(*height, "ceiling.height");
+        if (const toml::node* step = t.get("step"))
+            scene.ceilingStep = check.Positive(*step, "ceiling.step");
+    }
+
+    if (const toml::node* obstacles = root.get("obstacle")) {
+        const toml::array* list = obstacles->as_array();
+        if (!list || !list->is_array_of_tables())
+            check.Fail(obstacles->source(), "obstacles are written as [[obstacle]] tables");
+        std::size_t number = 0;
+        for (const toml::node& node : *list) {
+            ++number;
+            if (number > kMaxObstacles)
+                check.Fail(node.source(), "more than " + std::to_string(kMaxObstacles) + " obstacles");
+            scene.obstacles.push_back(ReadObstacle(check, *node.as_table(), number));
+        }
+    }
+    return scene;
+}
+
+ArmScene ReadSceneFile(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes;
+    const FileReadResult read = ReadRegularFile(path, kMaxSceneFileBytes, bytes);
+    if (!read)
+        throw SceneError(OneLine(path + ": " + read.Reason()));
+    return ParseScene(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+namespace {
+
+// The shortest text that reads back to the same double; inf and -inf as
+// TOML writes them.
+std::string Number(double v)
+{
+    if (v == kInfinity)
+        return "inf";
+    if (v == -kInfinity)
+        return "-inf";
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+    std::string s(text, end);
+    // A TOML float needs a point or an exponent; a whole number is written
+    // with ".0" so that it reads as the float it is.
+    if (s.find_first_of(".eE") == std::string::npos && s.find_first_of("0123456789") != std::string::npos)
+        s += ".0";
+    return s;
+}
+
+std::string Pair(double a, double b)
+{
+    std::string text = "[";
+    text += Number(a);
+    text += ", ";
+    text += Number(b);
+    text += "]";
+    return text;
+}
+
+std::string Quoted(const std::string& s)
+{
+    // A basic string with the characters TOML requires escaped.
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char esc[8];
+                std::snprintf(esc, sizeof esc, "\\u%04X", c);
+                out += esc;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+std::string SceneText(const ArmScene& scene)
+{
+    std::string t;
+    if (!scene.name.empty())
+        t += "name = " + Quoted(scene.name) + "\n";
+    t += std::string("rigorous = ") + (scene.rigorous ? "true" : "false") + "\n\n";
+    t += "[arm]\nlinks = " + Pair(scene.firstLink, scene.secondLink) + "\n\n";
+    t += "[limits]\nfirst = " + Pair(scene.first.lo, scene.first.hi) + "\n";
+    t += "second = " + Pair(scene.second.lo, scene.second.hi) + "\n\n";
+    t += std::string("[ceiling]\nenabled = ") + (scene.ceilingEnabled ? "true" : "false") + "\n";
+    t += "height = " + Number(scene.ceilingHeight) + "\n";
+    t += "step = " + Number(scene.ceilingStep) + "\n";
+    for (const Obstacle& o : scene.obstacles) {
+        t += "\n[[obstacle]]\n";
+        switch (o.kind) {
+        case Obstacle::Kind::Rectangle:
+            t += "type = \"rectangle\"\n";
+            break;
+        case Obstacle::Kind::Disc:
+            t += "type = \"disc\"\n";
+            break;
+        case Obstacle::Kind::Polygon:
+            t += "type = \"polygon\"\n";
+            break;
+        }
+        if (!o.name.empty())
+            t += "name = " + Quoted(o.name) + "\n";
+        switch (o.kind) {
+        case Obstacle::Kind::Rectangle:
+            t += "min = " + Pair(o.min.x, o.min.y) + "\nmax = " + Pair(o.max.x, o.max.y) + "\n";
+            break;
+        case Obstacle::Kind::Disc:
+            t += "centre = " + Pair(o.centre.x, o.centre.y) + "\nradius = " + Number(o.radius) + "\n";
+            break;
+        case Obstacle::Kind::Polygon: {
+            t += "points = [";
+            for (std::size_t k = 0; k < o.points.size(); ++k)
+                t += (k ? ", " : "") + Pair(o.points[k].x, o.points[k].y);
+            t += "]\n";
+            break;
+        }
+        }
+    }
+    return t;
+}
+
+}  // namespace armscene
