@@ -63,6 +63,8 @@ struct PointArithmetic {
     static Num Sin(Num a) { return std::sin(a); }
     static Num Cos(Num a) { return std::cos(a); }
     static Num Max(Num a, Num b) { return a < b ? b : a; }
+    static double Lower(Num a) { return a; }
+    static double Upper(Num a) { return a; }
     static tribool Less(Num a, Num b) { return tribool(a < b); }
     static tribool LessEq(Num a, Num b) { return tribool(a <= b); }
 };
@@ -80,6 +82,8 @@ struct IntervalArithmetic {
     static Num Mul(const Num& a, const Num& b) { return mul<Rounding>(a, b); }
     Num Sin(const Num& a) const { return sin_with<Rounding>(a, scalarSine); }
     Num Cos(const Num& a) const { return cos_with<Rounding>(a, scalarSine); }
+    static double Lower(const Num& a) { return inf(a); }
+    static double Upper(const Num& a) { return sup(a); }
     // Holds the larger of any value of a and any of b.
     static Num Max(const Num& a, const Num& b)
     {
@@ -176,7 +180,7 @@ struct Shape {
     std::vector<Vec<Num>> corners;
     std::vector<Vec<Num>> edges;
     std::vector<Num> reach;
-    Num minX, minY, maxX, maxY;
+    double left, bottom, right, top;
 };
 
 template <class A>
@@ -220,10 +224,10 @@ Shape<typename A::Num> ShapeOf(const Obstacle& obstacle)
             shape.reach.push_back(reach);
         }
     }
-    shape.minX = A::Constant(std::nextafter(lx, -kInfinity));
-    shape.minY = A::Constant(std::nextafter(ly, -kInfinity));
-    shape.maxX = A::Constant(std::nextafter(hx, kInfinity));
-    shape.maxY = A::Constant(std::nextafter(hy, kInfinity));
+    shape.left = std::nextafter(lx, -kInfinity);
+    shape.bottom = std::nextafter(ly, -kInfinity);
+    shape.right = std::nextafter(hx, kInfinity);
+    shape.top = std::nextafter(hy, kInfinity);
     return shape;
 }
 
@@ -238,17 +242,6 @@ std::vector<Shape<typename A::Num>> ShapesOf(const ArmScene& scene)
 }
 
 namespace detail {
-
-// The segment lies wholly on one side of the shape's bounding box.
-template <class A>
-tribool OutsideBounds(const Vec<typename A::Num>& p, const Vec<typename A::Num>& q, const Shape<typename A::Num>& s)
-{
-    const tribool left = tri_and(A::Less(p.x, s.minX), A::Less(q.x, s.minX));
-    const tribool right = tri_and(A::Less(s.maxX, p.x), A::Less(s.maxX, q.x));
-    const tribool below = tri_and(A::Less(p.y, s.minY), A::Less(q.y, s.minY));
-    const tribool above = tri_and(A::Less(s.maxY, p.y), A::Less(s.maxY, q.y));
-    return tri_or(tri_or(left, right), tri_or(below, above));
-}
 
 // Whether the segment and the convex polygon share no point.
 template <class A>
@@ -305,16 +298,34 @@ tribool ClearOfDisc(const Segment<typename A::Num>& link, const Vec<typename A::
 
 }  // namespace detail
 
-// Whether the link shares no point with the shape.
+// A link with its far end and the box that holds every point it may take.
 template <class A>
-tribool LinkClear(const Segment<typename A::Num>& link, const Shape<typename A::Num>& shape)
+struct PlacedLink {
+    Segment<typename A::Num> link;
+    Vec<typename A::Num> to;
+    double left, bottom, right, top;
+
+    explicit PlacedLink(const Segment<typename A::Num>& s)
+        : link(s),
+          to{A::Add(s.from.x, s.along.x), A::Add(s.from.y, s.along.y)},
+          left(std::min(A::Lower(s.from.x), A::Lower(to.x))),
+          bottom(std::min(A::Lower(s.from.y), A::Lower(to.y))),
+          right(std::max(A::Upper(s.from.x), A::Upper(to.x))),
+          top(std::max(A::Upper(s.from.y), A::Upper(to.y)))
+    {}
+};
+
+// Whether the link shares no point with the shape. A link whose box lies
+// beside the shape's is clear at once.
+template <class A>
+tribool LinkClear(const PlacedLink<A>& placed, const Shape<typename A::Num>& shape)
 {
-    const Vec<typename A::Num> to{A::Add(link.from.x, link.along.x), A::Add(link.from.y, link.along.y)};
-    if (detail::OutsideBounds<A>(link.from, to, shape) == tribool(true))
+    if (placed.right < shape.left || shape.right < placed.left || placed.top < shape.bottom ||
+        shape.top < placed.bottom)
         return tribool(true);
     if (shape.disc)
-        return detail::ClearOfDisc<A>(link, to, shape);
-    return detail::ClearOfPolygon<A>(link, to, shape);
+        return detail::ClearOfDisc<A>(placed.link, placed.to, shape);
+    return detail::ClearOfPolygon<A>(placed.link, placed.to, shape);
 }
 
 // Whether both links are clear of every shape. Stops at the first shape that
@@ -322,12 +333,13 @@ tribool LinkClear(const Segment<typename A::Num>& link, const Shape<typename A::
 template <class A>
 tribool ArmClear(const ArmLinks<typename A::Num>& links, const std::vector<Shape<typename A::Num>>& shapes)
 {
+    const PlacedLink<A> first(links.first), second(links.second);
     tribool clear(true);
     for (const Shape<typename A::Num>& shape : shapes) {
-        clear = tri_and(clear, LinkClear<A>(links.first, shape));
+        clear = tri_and(clear, LinkClear<A>(first, shape));
         if (clear == tribool(false))
             return clear;
-        clear = tri_and(clear, LinkClear<A>(links.second, shape));
+        clear = tri_and(clear, LinkClear<A>(second, shape));
         if (clear == tribool(false))
             return clear;
     }
