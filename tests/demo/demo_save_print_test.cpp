@@ -613,7 +613,7 @@ TEST_F(Demo, SaveOnAHighColourScreenWritesSixteenBitPixels)
         EXPECT_EQ(wrong, 0);
 
         // Another reader takes it for the same picture.
-        const std::optional<Raster> other = ReadBmp(file);
+        const std::optional<Raster> other = ReadImage(file);
         ASSERT_TRUE(other) << "not a BMP file that ImageMagick reads";
         ASSERT_EQ(other->width, kPanelW);
         ASSERT_EQ(other->height, kPanelH);
