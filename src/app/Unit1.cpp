@@ -119,6 +119,7 @@ FieldTable TForm1::Fields()
         {"Label4", Field(Label4)},
         {"Label5", Field(Label5)},
         {"Label7", Field(Label7)},
+        {"StatusLine", Field(StatusLine)},
     };
 }
 

@@ -24,6 +24,8 @@ public:
     TLabel* Label4 = nullptr;
     TLabel* Label5 = nullptr;
     TLabel* Label7 = nullptr;
+    // Along the bottom: what a paving or a play is doing; empty otherwise.
+    TLabel* StatusLine = nullptr;
 
     double alpha = 0.0;    // first joint angle, degrees
     double beta = 0.0;     // second joint angle from the first link, degrees
