@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <chrono>
+#include <thread>
 
 TForm1* Form1 = nullptr;
 box domain(2, true);
@@ -95,10 +97,14 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner), scene(Settings.scene)
     LoadDefinition();
     ceilingLabelLeft_ = Label1->Left();
     feasible = tribool();
+    pavingTimer_.SetInterval(kPavingPollMs);
+    pavingTimer_.OnTimer = [this] { PavingTick(); };
 }
 
 TForm1::~TForm1()
 {
+    pavingTimer_.SetEnabled(false);
+    background_.reset();
     if (CeilingSource() == &ceiling)
         SetCeilingSource(nullptr);
     if (SceneSource() == &scene)
@@ -119,6 +125,7 @@ FieldTable TForm1::Fields()
         {"Label4", Field(Label4)},
         {"Label5", Field(Label5)},
         {"Label7", Field(Label7)},
+        {"StatusLine", Field(StatusLine)},
     };
 }
 
@@ -154,21 +161,69 @@ void TForm1::FormCreate(TObject* /*Sender*/)
 
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
-    // A precision too fine to finish stops at the budget instead of
-    // freezing the window; the part painted so far stays.
+    // A paving still running is abandoned for this one.
+    pavingTimer_.SetEnabled(false);
+    background_.reset();
+    StatusLine->SetCaption("");
+    // Up to about a frame's work the paving is done here and now; a longer
+    // one starts again on its own thread, the part done here showing
+    // meanwhile. A precision too fine to finish stops at the budget; the
+    // part painted so far stays.
     PavingControl control;
-    control.maxBoxes = Settings.maxBoxes;
+    control.maxBoxes = std::min(Settings.maxBoxes, kForegroundBoxes);
     try {
         Repave(Settings.mode, Settings.precision, nullptr, &control);
     } catch (const PavingTooFine& e) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "The paving at precision %g needs more than %lld boxes and was stopped there.\n"
-                      "The image shows the part done; choose a coarser --precision.",
-                      e.Precision(), e.MaxBoxes());
-        ShowMessage(text);
+        if (Settings.maxBoxes <= kForegroundBoxes) {
+            ShowBudgetStop(e.Precision(), e.MaxBoxes());
+        } else {
+            background_ =
+                std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), Settings.mode,
+                                                   Settings.precision, Settings.maxBoxes, ceiling, scene);
+            pavingTimer_.SetEnabled(true);
+            PavingTick();
+        }
     }
     OpenGLPanel1->Repaint();
+}
+
+void TForm1::ShowBudgetStop(double precision, long long maxBoxes)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Precision %g needs more than %lld boxes: stopped there, the image shows the part done.", precision,
+                  maxBoxes);
+    StatusLine->SetCaption(text);
+}
+
+void TForm1::PavingTick()
+{
+    if (!background_) {
+        pavingTimer_.SetEnabled(false);
+        return;
+    }
+    const BackgroundPaving::Outcome outcome = background_->State();
+    if (outcome == BackgroundPaving::Outcome::Running) {
+        char text[120];
+        std::snprintf(text, sizeof text, "Paving at precision %g: %lld boxes so far...", background_->Precision(),
+                      background_->Boxes());
+        StatusLine->SetCaption(text);
+        return;
+    }
+    pavingTimer_.SetEnabled(false);
+    Image1->Canvas()->Draw(0, 0, background_->Bitmap());
+    if (outcome == BackgroundPaving::Outcome::TooFine)
+        ShowBudgetStop(background_->Precision(), background_->MaxBoxes());
+    else
+        StatusLine->SetCaption("");
+    background_.reset();
+}
+
+void TForm1::FinishPaving()
+{
+    while (background_ && background_->State() == BackgroundPaving::Outcome::Running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    PavingTick();
 }
 
 void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
@@ -248,6 +303,7 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Sh
         ShowMessage(kKeysHelp);
         break;
     case win::VK_ESCAPE:
+        background_.reset();
         Close();
         break;
     case 'S':
@@ -263,6 +319,7 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Sh
     case 'Q':
         if (!ctrl)
             return;
+        background_.reset();
         Close();
         break;
     default:

@@ -4,12 +4,16 @@
 #pragma once
 
 #include "ArmScene.h"
+#include "BackgroundPaving.h"
 #include "Forms.h"
 #include "Geometry.h"
 #include "Openglpanel.h"
 #include "Sivia.h"
+#include "Timers.h"
 #include "box.h"
 #include "interval.h"
+
+#include <memory>
 
 class TForm1 : public TForm {
 public:
@@ -24,6 +28,8 @@ public:
     TLabel* Label4 = nullptr;
     TLabel* Label5 = nullptr;
     TLabel* Label7 = nullptr;
+    // Along the bottom: what a paving or a play is doing; empty otherwise.
+    TLabel* StatusLine = nullptr;
 
     double alpha = 0.0;    // first joint angle, degrees
     double beta = 0.0;     // second joint angle from the first link, degrees
@@ -78,7 +84,19 @@ public:
     FieldTable Fields() override;
     MethodTable Methods() override;
 
+    // Whether a paving is still running on its own thread.
+    bool Paving() const { return background_ != nullptr; }
+    // Waits for a paving still running and shows it (for tests and saving).
+    void FinishPaving();
+
 private:
+    // A paving too long for one go runs on its own thread; the timer shows
+    // its progress and takes its image when it is done.
+    std::unique_ptr<BackgroundPaving> background_;
+    TTimer pavingTimer_;
+    void PavingTick();
+    // Shows a paving stopped by its budget in the status line.
+    void ShowBudgetStop(double precision, long long maxBoxes);
     // The scene's obstacles as the window's feasibility test takes them.
     std::vector<armscene::Shape<double>> shapes_;
     // The obstacle being dragged (an index into scene.obstacles), and where
@@ -100,6 +118,12 @@ private:
 extern TForm1* Form1;
 // The box the update operation paves.
 extern box domain;
+
+// A paving that needs more boxes than this, about a frame's work, goes on
+// on a thread of its own instead of holding up the window.
+constexpr long long kForegroundBoxes = 50'000;
+// How often the window looks at a paving on its own thread, milliseconds.
+constexpr unsigned kPavingPollMs = 40;
 
 // The ceiling at start-up and its step, the built-in scene's. (The paving's
 // precision and pi come from the paver's headers.)

@@ -122,12 +122,14 @@ interval LimitInterval(const armscene::JointLimit& limit)
 // The scene as one paving's robot tests read it, prepared once.
 struct PreparedScene {
     const armscene::ArmScene* scene;
+    const double* ceiling;  // where the height is read
     bool firstLimited, secondLimited;
     interval firstLimit, secondLimit;
     std::vector<armscene::Shape<interval>> shapes;  // in the scene's rounding
 
-    explicit PreparedScene(const armscene::ArmScene& s)
+    PreparedScene(const armscene::ArmScene& s, const double* c)
         : scene(&s),
+          ceiling(c),
           firstLimited(!s.first.Unlimited()),
           secondLimited(!s.second.Unlimited()),
           firstLimit(LimitInterval(s.first)),
@@ -137,9 +139,14 @@ struct PreparedScene {
     {}
 };
 
-// What one paving keeps between its robot tests.
+// What one paving keeps between its robot tests: the scene and ceiling of
+// the paving's control when it has them, else the sources'.
 struct PavingCaches {
-    PreparedScene scene{*sceneSource};
+    explicit PavingCaches(const PavingControl* control)
+        : scene(control && control->scene ? *control->scene : *sceneSource,
+                control && control->ceiling ? control->ceiling : ceilingSource)
+    {}
+    PreparedScene scene;
     SineCache sine;
     FirstLinkMemo firstLink;
 };
@@ -200,7 +207,7 @@ tribool Verdict(const box& b, const PreparedScene& prepared, FirstLinkMemo& memo
             return verdict;
     }
     if (scene.ceilingEnabled) {
-        const interval ceiling(*ceilingSource);
+        const interval ceiling(*prepared.ceiling);
         const interval& w = memo.Height<Rounding>(scene.firstLink, b[1], scalar_sin);
         const interval e1 = sub<Rounding>(w, ceiling);
         const tribool verdict2 = inside(e1, NonPositive);
@@ -234,7 +241,7 @@ tribool Verdict(const box& b, PavingCaches& caches) { return Verdict(b, caches.s
 
 tribool Verdict(const box& b)
 {
-    const PreparedScene prepared(*sceneSource);
+    const PreparedScene prepared(*sceneSource, ceilingSource);
     FirstLinkMemo memo;
     StandardSine sine;
     return Verdict(b, prepared, memo, sine);
@@ -255,6 +262,8 @@ struct PaintSink {
     {
         if (!control)
             return;
+        if (control->cancel && control->cancel->load(std::memory_order_relaxed))
+            throw PavingCancelled();
         if (classified >= control->maxBoxes)
             throw PavingTooFine(precision, control->maxBoxes);
         ++classified;
@@ -388,7 +397,7 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
     box first(initial);       // halves of a bisection of the current box
     box second(initial);
     box parent(initial);  // a bisected box taken from the queue
-    PavingCaches caches;
+    PavingCaches caches(sink.control);
     std::vector<StoredInterval> level;  // bisected boxes whose halves are at the front
     std::vector<StoredInterval> next;   // bisected boxes whose halves are at the back
 
@@ -434,6 +443,7 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
 // whole call so that a bisection reuses the arrays of the previous one.
 class HalfPool {
 public:
+    explicit HalfPool(const PavingControl* control) : caches(control) {}
     PavingCaches caches;  // shared by the whole recursion
 
     box& At(std::size_t index, const box& like)
@@ -473,7 +483,7 @@ void PaveRecursive(const box& X, double precision, const PaintSink& sink, HalfPo
 
 void PaveRecursive(const box& X, double precision, const PaintSink& sink)
 {
-    HalfPool pool;
+    HalfPool pool(sink.control);
     PaveRecursive(X, precision, sink, pool, 0);
 }
 
@@ -604,4 +614,47 @@ void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precisi
     repere frame(image, -kPi, kPi, -kPi, kPi);
     frame.DrawBox(domain, clWhite, clWhite, bsSolid);
     PaveInto(frame, domain, mode, precision, stats, control);
+}
+
+namespace {
+
+// Draws each paint on a bitmap, through the mapping of a frame.
+class BitmapPainter : public SiviaObserver {
+public:
+    BitmapPainter(TBitmap& bitmap, const repere& frame) : bitmap_(bitmap), frame_(frame) {}
+
+    void Paint(const box& b, SiviaRow row) override
+    {
+        const SiviaColours c = SiviaRowColours(row);
+        Draw(b, c.brush, c.pen);
+    }
+
+    void Draw(const box& b, TColor brush, TColor pen)
+    {
+        if (b.empty)
+            return;
+        TCanvas* canvas = bitmap_.Canvas();
+        canvas->Brush()->Style = bsSolid;
+        canvas->Brush()->Color = brush;
+        canvas->Pen()->Color = pen;
+        const RepereCorners c = RepereMap(frame_, b, bitmap_.Width(), bitmap_.Height());
+        canvas->Rectangle(c.X1, c.Y1, c.X2, c.Y2);
+    }
+
+private:
+    TBitmap& bitmap_;
+    const repere& frame_;
+};
+
+}  // namespace
+
+void PaveConfigurationSpace(TBitmap& bitmap, int mode, double precision, const PavingControl* control)
+{
+    box plane(2, true);
+    plane[1] = interval(-kPi, kPi);
+    plane[2] = interval(-kPi, kPi);
+    const repere frame(nullptr, -kPi, kPi, -kPi, kPi);
+    BitmapPainter painter(bitmap, frame);
+    painter.Draw(plane, clWhite, clWhite);
+    SiviaPave(plane, mode, precision, nullptr, &painter, control);
 }

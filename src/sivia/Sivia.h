@@ -19,6 +19,7 @@
 #include "box.h"
 #include "interval.h"
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 
@@ -131,6 +132,20 @@ struct PavingControl {
     // Called every kProgressInterval boxes with the number classified so far
     // and the number of bisections that made the current box; may be empty.
     std::function<void(long long boxes, int depth)> progress;
+    // When set, what this paving's robot tests read instead of the ceiling
+    // and scene sources: a paving on another thread takes copies of its
+    // own, so that nothing it reads changes under it.
+    const double* ceiling = nullptr;
+    const armscene::ArmScene* scene = nullptr;
+    // When set and true, the paving stops with PavingCancelled before the
+    // next box it would classify (it is read once per box).
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// Raised when a paving is abandoned through PavingControl::cancel.
+class PavingCancelled : public std::runtime_error {
+public:
+    PavingCancelled() : std::runtime_error("the paving was abandoned") {}
 };
 
 // Raised when a paving would classify more boxes than its budget allows.
@@ -168,3 +183,11 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObser
 // the paving keeps to its budget (PavingTooFine); without, it has none.
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
                             const PavingControl* control = nullptr);
+
+// The same paving painted into `bitmap` (which keeps its size) instead of an
+// image control: cleared white, then each paint drawn with the pixels
+// PaveConfigurationSpace gives an image of that size. It touches no state
+// that other pavings share (not pavingFrame), so it may run on a thread of
+// its own when `control` carries the paving's ceiling and scene, and nobody
+// else uses the bitmap meanwhile.
+void PaveConfigurationSpace(TBitmap& bitmap, int mode, double precision, const PavingControl* control);

@@ -144,13 +144,48 @@ TEST_F(MainWindowKeys, PavingPastItsBudgetIsShownAndTheWindowGoesOn)
     Settings.maxBoxes = 1000;
     Application->CreateForm(Form1);
     ASSERT_NE(Form1, nullptr);
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0], "The paving at precision 1e-09 needs more than 1000 boxes and was stopped there.\n"
-                         "The image shows the part done; choose a coarser --precision.");
+    // Said in the window's status line, not in a box before the window.
+    EXPECT_TRUE(shown_.empty());
+    const AnsiString stopped =
+        "Precision 1e-09 needs more than 1000 boxes: stopped there, the image shows the part done.";
+    EXPECT_EQ(Form1->StatusLine->Caption(), stopped);
     // Each update tries again, and stops again.
+    Form1->StatusLine->SetCaption("");
     Press(kVkDown);
-    EXPECT_EQ(shown_.size(), 2u);
+    EXPECT_EQ(Form1->StatusLine->Caption(), stopped);
+    EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(Form1->Label1->Caption(), "2.1");
+}
+
+// A paving longer than a frame runs on its own thread: the window is there
+// meanwhile, an arrow abandons it for the new ceiling's, and what it finally
+// shows is the paving made in one go.
+TEST_F(MainWindowKeys, LongPavingGoesOnBehindTheWindow)
+{
+    Settings.precision = 0.001;
+    Application->CreateForm(Form1);
+    ASSERT_TRUE(Form1->Paving());
+    Press(kVkDown);
+    ASSERT_TRUE(Form1->Paving());
+    Form1->FinishPaving();
+    EXPECT_FALSE(Form1->Paving());
+    EXPECT_EQ(Form1->StatusLine->Caption(), "");
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(2.3 - 0.2, kSiviaQueue, 0.001));
+    EXPECT_TRUE(shown_.empty());
+}
+
+// Stopped by its budget on its own thread, the paving says so in the status
+// line and shows the part done.
+TEST_F(MainWindowKeys, LongPavingPastItsBudgetSaysSoInTheStatusLine)
+{
+    Settings.precision = 1e-9;
+    Settings.maxBoxes = 2 * kForegroundBoxes;
+    Application->CreateForm(Form1);
+    ASSERT_TRUE(Form1->Paving());
+    Form1->FinishPaving();
+    EXPECT_EQ(Form1->StatusLine->Caption(),
+              "Precision 1e-09 needs more than 100000 boxes: stopped there, the image shows the part done.");
+    EXPECT_TRUE(shown_.empty());
 }
 
 TEST(SavedFileNames, GiveTheCeilingShortly)

@@ -40,6 +40,8 @@ TEST_F(MainWindow, ControlsFollowTheLayout)
         {Form1->Label5, "Label5", "TLabel", 64, 464, 286, 37, true},
         {Form1->Label7, "Label7", "TLabel", 456, 464, 213, 37, true},
         {Form1->Button1, "Button1", "TButton", 584, 616, 155, 25, false},
+        // The status line, below every other control, starts empty.
+        {Form1->StatusLine, "StatusLine", "TLabel", 8, 545, 0, 13, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -57,7 +59,9 @@ TEST_F(MainWindow, ControlsFollowTheLayout)
     EXPECT_EQ(Form1->Caption(), "Quellor");
     EXPECT_EQ(Form1->Left(), 1);
     EXPECT_EQ(Form1->Width(), 800);
-    EXPECT_EQ(Form1->Height(), 570);
+    EXPECT_EQ(Form1->Height(), 588);
+    EXPECT_EQ(Form1->StatusLine->Caption(), "");
+    EXPECT_EQ(Form1->StatusLine->Font()->Height, -11);
     EXPECT_EQ(Form1->Color(), clBtnFace);
     EXPECT_EQ(Form1->Button1->Caption(), "Update - Mise \xE0 jour");
     EXPECT_EQ(Form1->Button1->TabOrder(), 1);

@@ -37,7 +37,7 @@ unset PRINTER LPDEST || true
 
 # The main window's client size, the working-space view's right edge and the
 # ceiling label's band.
-CLIENT_W=792; CLIENT_H=543
+CLIENT_W=792; CLIENT_H=561
 VIEW_RIGHT=745; LABEL_TOP=264; LABEL_H=24
 # The face the labels' "MS Sans Serif" stands for, and their size in pixels.
 label_font=$(fc-match -f '%{file}' Arial)

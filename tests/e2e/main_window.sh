@@ -33,10 +33,10 @@ for _ in $(seq 1 100); do
 done
 [ -n "$win" ] || fail "no window titled Quellor appeared"
 
-# The window's client size: 800 x 570 less the frame.
+# The window's client size: 800 x 588 less the frame.
 geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry"
-echo "$geometry" | grep -q "Geometry: 792x543" || fail "unexpected window size"
+echo "$geometry" | grep -q "Geometry: 792x561" || fail "unexpected window size"
 
 # The icon of the title bar: 32 x 32 pixels.
 xprop -id "$win" _NET_WM_ICON | head -1 | grep -q "Icon (32 x 32)" || fail "no 32 x 32 window icon"

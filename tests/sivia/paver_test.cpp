@@ -585,3 +585,76 @@ TEST_F(SiviaImage, PaintingEntriesPaintThroughThePavingFrame)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Pavings with a context of their own ---------------------------------------
+
+std::vector<std::uint32_t> PixelsOf(TImage& image) { return image.Picture()->Surface().pixels; }
+
+// Painted into a bitmap with the ceiling and scene carried by the control,
+// while the sources hold others, the paving has the pixels of the image
+// control's paving made with those as the sources.
+TEST(SiviaOwnContext, BitmapPavingEqualsTheImagePavingOfItsCeilingAndScene)
+{
+    armscene::ArmScene scene = armscene::BuiltInScene();
+    armscene::Obstacle disc;
+    disc.kind = armscene::Obstacle::Kind::Disc;
+    disc.centre = {1.0, 1.5};
+    disc.radius = 0.4;
+    scene.obstacles.push_back(disc);
+    for (int mode : {kSiviaQueue, kSiviaRecursive}) {
+        SCOPED_TRACE(mode);
+        TImage image(nullptr);
+        image.SetBounds(0, 0, 360, 360);
+        box d(2, true);
+        const double ceiling = 1.9;
+        const double* testCeiling = CeilingSource();
+        SetCeilingSource(&ceiling);
+        SetSceneSource(&scene);
+        PaveConfigurationSpace(&image, d, mode, 0.02, nullptr);
+        SetSceneSource(nullptr);
+        SetCeilingSource(testCeiling);
+
+        TBitmap bitmap;
+        bitmap.SetSize(360, 360);
+        PavingControl control;
+        control.ceiling = &ceiling;
+        control.scene = &scene;
+        PaveConfigurationSpace(bitmap, mode, 0.02, &control);
+        EXPECT_EQ(bitmap.Surface().pixels, PixelsOf(image));
+    }
+}
+
+// A set cancel flag stops the paving before its next box, and one that is
+// never set changes nothing.
+TEST(SiviaOwnContext, CancelStopsBeforeTheNextBox)
+{
+    SetCeiling(2.3);
+    std::atomic<bool> cancel{false};
+    PavingControl control;
+    control.cancel = &cancel;
+    long long seen = 0;
+    control.progress = [&](long long boxes, int) {
+        seen = boxes;
+        cancel = true;
+    };
+    for (int mode : {kSiviaQueue, kSiviaRecursive}) {
+        SCOPED_TRACE(mode);
+        cancel = false;
+        box X = Domain();
+        SiviaStats stats;
+        EXPECT_THROW(SiviaPave(X, mode, 0.0005, &stats, nullptr, &control), PavingCancelled);
+        EXPECT_EQ(seen, kProgressInterval);
+        EXPECT_EQ(stats.red + stats.blue + stats.yellow + stats.bisections, kProgressInterval);
+    }
+    cancel = false;
+    control.progress = nullptr;
+    Recorder withFlag, without;
+    box X = Domain();
+    SiviaPave(X, kSiviaQueue, kPrecision, nullptr, &withFlag, &control);
+    SiviaPave(X, kSiviaQueue, kPrecision, nullptr, &without);
+    EXPECT_EQ(withFlag.paints, without.paints);
+}
+
+}  // namespace

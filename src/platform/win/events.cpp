@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdint>
+#include <algorithm>
+#include <vector>
 
 #include "win/state.h"
 #include "win/text.h"
@@ -25,6 +28,53 @@ DWORD now_ms()
     using namespace std::chrono;
     static const steady_clock::time_point start = steady_clock::now();
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+}
+
+// The timers of the thread and of windows, in the order they were set.
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapse;
+    DWORD due;
+    TIMERPROC proc;
+};
+// Never destroyed: timers may be killed from destructors that run at exit.
+std::vector<Timer>& timers()
+{
+    static auto* all = new std::vector<Timer>;
+    return *all;
+}
+UINT_PTR next_thread_timer_id = 1;
+
+// Whether `a` comes at or after `b` on the wrapping millisecond clock.
+bool reached(DWORD a, DWORD b) { return static_cast<std::int32_t>(a - b) >= 0; }
+
+// The first timer due now, or null.
+Timer* due_timer(HWND filter)
+{
+    const DWORD now = now_ms();
+    for (Timer& t : timers()) {
+        if (filter && t.hwnd != filter)
+            continue;
+        if (reached(now, t.due))
+            return &t;
+    }
+    return nullptr;
+}
+
+// Milliseconds until the next timer is due: -1 (forever) without timers.
+int wait_for_timers()
+{
+    if (timers().empty())
+        return -1;
+    const DWORD now = now_ms();
+    int wait = -1;
+    for (const Timer& t : timers()) {
+        const int left = reached(now, t.due) ? 0 : static_cast<int>(t.due - now);
+        if (wait < 0 || left < wait)
+            wait = left;
+    }
+    return wait;
 }
 
 WindowRec* target(::Window xid)
@@ -417,13 +467,14 @@ enum class Got { Message, Quit, Nothing, Error };
 // end of the connection). Xlib's own blocking reads cannot be used: when the
 // server goes away while one waits, it returns with no event to hand back.
 // Events Xlib has already read count as input too.
-void wait_for_x_input(Display* dpy)
+// Waits no longer than `timeout_ms` (negative: no limit).
+void wait_for_x_input(Display* dpy, int timeout_ms)
 {
     if (XEventsQueued(dpy, QueuedAlready) > 0)
         return;
     XFlush(dpy);
     pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
-    while (poll(&fd, 1, -1) < 0 && errno == EINTR) {}
+    while (poll(&fd, 1, timeout_ms) < 0 && errno == EINTR) {}
 }
 
 Got next_message(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait)
@@ -477,12 +528,20 @@ Got next_message(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wa
                 return Got::Message;
             }
         }
+        if (range_allows(WM_TIMER, min, max)) {
+            if (Timer* t = due_timer(filter)) {
+                *out = MSG{t->hwnd, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc), now_ms(), POINT{}};
+                if (remove)
+                    t->due = now_ms() + t->elapse;
+                return Got::Message;
+            }
+        }
         if (!wait)
             return Got::Nothing;
         // Without a display nothing can ever arrive.
         if (!s.dpy || s.lost)
             return fail<Got>(ERROR_DEVICE_NOT_AVAILABLE, Got::Error);
-        wait_for_x_input(s.dpy);
+        wait_for_x_input(s.dpy, wait_for_timers());
     }
 }
 
@@ -585,6 +644,12 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove)
 
 LRESULT DispatchMessage(const MSG* msg)
 {
+    if (msg && msg->message == WM_TIMER && msg->lParam) {
+        if (msg->hwnd && !find_window(msg->hwnd))
+            return 0;
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
     if (!msg || !msg->hwnd || !find_window(msg->hwnd))
         return 0;
     state().message_time = msg->time;
@@ -596,6 +661,29 @@ LRESULT DispatchMessage(const MSG* msg)
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+    if (hwnd && !find_window(hwnd))
+        return fail<UINT_PTR>(ERROR_INVALID_WINDOW_HANDLE, 0);
+    if (!hwnd)
+        id = next_thread_timer_id++;
+    const Timer timer{hwnd, id, std::max<UINT>(elapse, 1), now_ms() + std::max<UINT>(elapse, 1), proc};
+    for (Timer& t : timers()) {
+        if (t.hwnd == hwnd && t.id == id) {
+            t = timer;
+            return id;
+        }
+    }
+    timers().push_back(timer);
+    return id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
+    const std::size_t removed = std::erase_if(timers(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    return removed ? TRUE : fail<BOOL>(ERROR_INVALID_PARAMETER, FALSE);
+}
 
 DWORD GetMessageTime() { return static_cast<DWORD>(state().message_time); }
 

@@ -58,6 +58,7 @@ inline constexpr UINT WM_NCDESTROY = 0x0082;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -344,6 +345,23 @@ BOOL TranslateMessage(const MSG* msg);  // characters are queued with the key it
 // manager to one brings the dialog to the front and gives it the focus. A WM_QUIT received meanwhile ends the loop and is posted again
 // for the outer loop; the result is then FALSE, TRUE otherwise.
 BOOL RunModalLoop(HWND dialog, const std::function<bool()>& finished);
+
+// ---- Timers ------------------------------------------------------------------
+
+using UINT_PTR = std::uintptr_t;
+using TIMERPROC = void (*)(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
+
+// Every `elapse` milliseconds (at least 1) the message loop hands out a
+// WM_TIMER message (wParam: the timer's id, lParam: `proc`), once the queue
+// holds nothing else and no window waits to be painted; ticks missed while
+// the loop was busy come as one. DispatchMessage calls `proc` when it is not
+// null (even for a null hwnd), else sends the message to the window. A null
+// hwnd makes a timer of the thread: the result is a fresh id (`id` is
+// ignored). For a window, the id is `id`, and setting it again restarts it.
+// Returns 0 when the window does not exist.
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+// Stops the timer; FALSE when there is none of that window and id.
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // ---- Display ---------------------------------------------------------------
 

@@ -1,0 +1,59 @@
+#!/bin/sh
+# A paving of several seconds (--precision 2e-5) does not hold up the window:
+# it is mapped at once and closes on Escape within half a second, exit status
+# 0, while the paving still runs; the status line shows its progress.
+# Timing on a loaded machine: each round starts the program afresh, and one
+# round of three within the bounds passes.
+#   long_paving.sh QUELLOR
+set -eu
+quellor=$1
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+
+MAPPED_WITHIN_MS=1000   # the paving alone takes seconds
+CLOSED_WITHIN_MS=500
+# The status line's band in the client area.
+STATUS_X=8; STATUS_Y=545; STATUS_W=600; STATUS_H=13
+
+ms() { echo $(($(date +%s%N) / 1000000)); }
+
+round() {
+  t0=$(ms)
+  "$quellor" --precision 2e-5 >"$work/out.log" 2>&1 &
+  pid=$!
+  win=""
+  while [ -z "$win" ]; do
+    win=$(xdotool search --onlyvisible --name '^Quellor$' 2>/dev/null | head -1) || true
+    [ $(($(ms) - t0)) -lt 20000 ] || fail "no window in 20 s"
+    [ -n "$win" ] || sleep 0.02
+  done
+  mapped=$(($(ms) - t0))
+  sleep 0.3
+  # The status line tells of the paving: it is not a plain band.
+  import-im6.q16 -window "$win" -crop "${STATUS_W}x${STATUS_H}+${STATUS_X}+${STATUS_Y}" +repage "$work/status.png"
+  colours=$(convert-im6.q16 "$work/status.png" -unique-colors txt:- | grep -c '^[0-9]') || true
+  t1=$(ms)
+  xdotool key --window "$win" Escape
+  while kill -0 "$pid" 2>/dev/null && [ $(($(ms) - t1)) -lt 20000 ]; do sleep 0.01; done
+  closed=$(($(ms) - t1))
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  echo "mapped after $mapped ms, closed $closed ms after Escape, status line of $colours colours, exit $status"
+  [ "$status" = 0 ] || fail "exit status $status"
+  [ "$colours" -gt 1 ] || fail "the status line shows nothing while paving"
+  [ "$mapped" -le $MAPPED_WITHIN_MS ] && [ "$closed" -le $CLOSED_WITHIN_MS ]
+}
+
+for _ in 1 2 3; do
+  round && exit 0
+done
+fail "the window was not there within $MAPPED_WITHIN_MS ms or did not close within $CLOSED_WITHIN_MS ms"
