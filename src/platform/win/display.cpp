@@ -171,7 +171,7 @@ ErrorTrap::~ErrorTrap()
     // Collect the answers to this trap's requests before it goes, so that their
     // errors are not mistaken for untrapped ones.
     detail::State& s = detail::state();
-    if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_)
+    if (s.dpy && NextRequest(s.dpy) > synced_up_to_ && !detail::connection_gone())
         XSync(s.dpy, False);
     if (!detail::t_traps.empty() && detail::t_traps.back() == this) {
         detail::t_traps.pop_back();
@@ -183,7 +183,7 @@ ErrorTrap::~ErrorTrap()
 bool ErrorTrap::ok()
 {
     detail::State& s = detail::state();
-    if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_) {
+    if (s.dpy && NextRequest(s.dpy) > synced_up_to_ && !detail::connection_gone()) {
         XSync(s.dpy, False);
         synced_up_to_ = NextRequest(s.dpy);
     }

@@ -25,18 +25,6 @@ thread_local int t_driver_depth = 0;
 constexpr std::array kFatalSignals{SIGSEGV, SIGBUS, SIGABRT};
 struct sigaction g_previous[NSIG];
 
-// Whether the server's end of the connection is closed. Async-signal-safe.
-bool server_hung_up() noexcept
-{
-    const int fd = g_connection_fd.load(std::memory_order_relaxed);
-    if (fd < 0)
-        return false;
-    pollfd p{fd, POLLRDHUP, 0};
-    if (poll(&p, 1, 0) <= 0)
-        return false;
-    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 void on_fatal_signal(int sig, siginfo_t* info, void*)
 {
     if (in_driver() && server_hung_up())
@@ -67,13 +55,29 @@ void restore_signal_handlers()
 
 }  // namespace
 
-DriverCall::DriverCall() : usable_(true)
+bool server_hung_up() noexcept
 {
-    ++t_driver_depth;
+    const int fd = g_connection_fd.load(std::memory_order_relaxed);
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) <= 0)
+        return false;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool connection_gone()
+{
     State& s = state();
     if (s.dpy && !s.lost && server_hung_up())
         s.lost = true;
-    usable_ = s.dpy && !s.lost;
+    return s.lost;
+}
+
+DriverCall::DriverCall() : usable_(true)
+{
+    ++t_driver_depth;
+    usable_ = state().dpy && !connection_gone();
 }
 
 DriverCall::~DriverCall() { --t_driver_depth; }

@@ -50,6 +50,15 @@ bool in_driver() noexcept;
 // Whether the current thread has a rendering context current (wgl.cpp).
 bool context_current() noexcept;
 
+// Whether the server's end of the display connection is closed (it went
+// away, or closed this client). Async-signal-safe.
+bool server_hung_up() noexcept;
+
+// Whether the connection is lost; a server found to have hung up marks it
+// so first. Checked before a round trip, whose Xlib would otherwise complain
+// on the standard error about the requests it can no longer send.
+bool connection_gone();
+
 // The socket of the display connection (-1 when there is none), for the
 // checks that must work inside a signal handler.
 void note_connection(int fd) noexcept;
