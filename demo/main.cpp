@@ -120,6 +120,17 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// What the program says when the X display goes away; made before anything
+// can need it, because the way out below may run inside a signal handler
+// (and a plain array is never destroyed under it).
+char lostDisplayLine[256];
+
+void ExitForLostDisplay() noexcept
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, lostDisplayLine, std::strlen(lostDisplayLine));
+    _exit(kExitFailure);
+}
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "quellor-panel-demo: %s\n", OneLine(message).c_str());
@@ -254,6 +265,10 @@ int main(int argc, char** argv)
     Options o;
     if (const std::optional<int> status = ReadCommandLine("quellor-panel-demo", kHelp, Parse, argc, argv, o))
         return *status;
+    // The display may go away at any moment, also where nothing can return
+    // (inside the GL driver): the program then ends there, with the same line.
+    std::snprintf(lostDisplayLine, sizeof lostDisplayLine, "quellor-panel-demo: %s\n", EDisplayLost().what());
+    WindowBackend::SetDisplayLostExit(ExitForLostDisplay);
     if (!WindowBackend::DisplayAvailable()) {
         std::fprintf(stderr, "quellor-panel-demo: needs an X display, and none could be opened (is DISPLAY set? "
                              "without a screen, run it under xvfb-run)\n");

@@ -3,8 +3,12 @@
 // is closed.
 #include "PavingOptions.h"
 #include "Unit1.h"
+#include "WindowBackend.h"
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -63,6 +67,17 @@ Options Parse(int argc, char** argv)
     return o;
 }
 
+// What the program says when the X display goes away; made before anything
+// can need it, because the way out below may run inside a signal handler
+// (and a plain array is never destroyed under it).
+char lostDisplayLine[256];
+
+void ExitForLostDisplay() noexcept
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, lostDisplayLine, std::strlen(lostDisplayLine));
+    _exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -71,6 +86,11 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = ReadCommandLine("quellor", kHelp, Parse, argc, argv, o))
         return *status;
     Settings = o.settings;
+
+    // The display may go away at any moment, also where nothing can return
+    // (inside the GL driver): the program then ends there, with the same line.
+    std::snprintf(lostDisplayLine, sizeof lostDisplayLine, "quellor: %s\n", EDisplayLost().what());
+    WindowBackend::SetDisplayLostExit(ExitForLostDisplay);
 
     if (!Application->DisplayAvailable()) {
         std::fprintf(stderr, "quellor: needs an X display, and none could be opened (is DISPLAY set? "
@@ -82,9 +102,9 @@ int main(int argc, char** argv)
         Application->Title = "Quellor";
         Application->CreateForm(Form1);
         Application->Run();
-    } catch (const EDisplayLost& e) {
+    } catch (const EDisplayLost&) {
         // Nothing can be shown any more; the forms go without touching X.
-        std::fprintf(stderr, "quellor: %s\n", e.what());
+        std::fputs(lostDisplayLine, stderr);
         return 1;
     } catch (const std::exception& e) {
         Application->ShowException(e);

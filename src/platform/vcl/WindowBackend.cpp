@@ -7,6 +7,7 @@
 
 #include "MessageDialog.h"
 #include "SurfaceCanvas.h"
+#include "win/display_lost.h"
 
 #include <cstdio>
 #include <map>
@@ -308,6 +309,8 @@ void WindowBackend::SetExceptionHandler(ExceptionHandler handler) { ExceptionHoo
 bool WindowBackend::DisplayAvailable() { return win::OpenDisplay() != win::FALSE; }
 
 bool WindowBackend::DisplayLost() { return win::DisplayLost(); }
+
+void WindowBackend::SetDisplayLostExit(DisplayLostExit exit) { win::SetDisplayLostExit(exit); }
 
 bool WindowBackend::HandleMessage()
 {

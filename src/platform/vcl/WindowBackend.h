@@ -49,6 +49,11 @@ public:
     static bool DisplayAvailable();
     // Whether the connection to the X server was lost after it was opened.
     static bool DisplayLost();
+    // The program's way out when the connection is lost where nothing can
+    // return (inside the GL driver, or while the display is being opened):
+    // it may only write(2) and _exit(2), and must not return. Null removes it.
+    using DisplayLostExit = void (*)() noexcept;
+    static void SetDisplayLostExit(DisplayLostExit exit);
     // Waits for the next message and dispatches it; false once the quit
     // message comes. Raises EDisplayLost when the display connection is lost.
     static bool HandleMessage();

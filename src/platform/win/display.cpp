@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "win/display_lost.h"
 #include "win/state.h"
 
 namespace win {
@@ -56,9 +57,18 @@ int read_dpi(Display* d)
     return kDefaultDpi;
 }
 
-int on_io_error(Display*)
+// Xlib calls this when the connection breaks. Where the layer's own calls
+// broke it, they return failures from then on. Inside the GL driver, or
+// inside XOpenDisplay (the display is not ours yet, and Xlib ends the
+// process itself once this returns), nothing can return safely: the
+// program's way out is taken there.
+int on_io_error(Display* d)
 {
-    state().lost = true;
+    State& s = state();
+    if (d == s.dpy)
+        s.lost = true;
+    if (d != s.dpy || in_driver())
+        exit_for_lost_display();
     return 0;
 }
 
@@ -78,13 +88,15 @@ Display* display()
     if (s.dpy)
         return s.dpy;
 
+    // Before opening: the server may go away while the connection is set up.
+    XSetIOErrorHandler(on_io_error);
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return fail<Display*>(ERROR_DEVICE_NOT_AVAILABLE, nullptr);
 
     XSetErrorHandler(x11::handle_x_error);
-    XSetIOErrorHandler(on_io_error);
     XSetIOErrorExitHandler(d, on_io_error_exit, nullptr);
+    note_connection(ConnectionNumber(d));
 
     s.dpy = d;
     s.screen = DefaultScreen(d);
@@ -117,8 +129,11 @@ Display* display()
     s.atoms.motif_wm_hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
 
     int glx_event_base = 0;
-    if (!glXQueryExtension(d, &glx_error_base, &glx_event_base))
-        glx_error_base = -1;
+    {
+        DriverCall call;
+        if (!call.usable() || !glXQueryExtension(d, &glx_error_base, &glx_event_base))
+            glx_error_base = -1;
+    }
 
     // Held keys repeat as presses only, without a release before each.
     XkbSetDetectableAutoRepeat(d, True, nullptr);
@@ -165,7 +180,7 @@ ErrorTrap::~ErrorTrap()
     // Collect the answers to this trap's requests before it goes, so that their
     // errors are not mistaken for untrapped ones.
     detail::State& s = detail::state();
-    if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_)
+    if (s.dpy && NextRequest(s.dpy) > synced_up_to_ && !detail::connection_gone())
         XSync(s.dpy, False);
     if (!detail::t_traps.empty() && detail::t_traps.back() == this) {
         detail::t_traps.pop_back();
@@ -177,7 +192,7 @@ ErrorTrap::~ErrorTrap()
 bool ErrorTrap::ok()
 {
     detail::State& s = detail::state();
-    if (s.dpy && !s.lost && NextRequest(s.dpy) > synced_up_to_) {
+    if (s.dpy && NextRequest(s.dpy) > synced_up_to_ && !detail::connection_gone()) {
         XSync(s.dpy, False);
         synced_up_to_ = NextRequest(s.dpy);
     }
@@ -332,6 +347,7 @@ void CloseDisplay()
     // A lost connection is left as it is: closing it would talk to a server
     // that is gone.
     if (!s.lost) {
+        detail::note_connection(-1);
         XCloseDisplay(s.dpy);
         s.dpy = nullptr;
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "win/display_lost.h"
 #include "win/fault_hooks.h"
 #include "win/state.h"
 
@@ -118,7 +119,8 @@ void release_current()
     if (t_current_context) {
         if (s.dpy && !s.lost) {
             x11::ErrorTrap trap;
-            glXMakeContextCurrent(s.dpy, None, None, nullptr);
+            if (DriverCall call; call.usable())
+                glXMakeContextCurrent(s.dpy, None, None, nullptr);
         }
         if (ContextRec* c = find_context(t_current_context))
             c->current_thread = std::thread::id{};
@@ -129,6 +131,9 @@ void release_current()
 
 GlxContext create_glx_context(const PixelFormat& f, GLXContext share)
 {
+    DriverCall call;
+    if (!call.usable())
+        return GlxContext();
     return GlxContext(
         glXCreateNewContext(state().dpy, f.config, f.rgba ? GLX_RGBA_TYPE : GLX_COLOR_INDEX_TYPE, share, True));
 }
@@ -152,6 +157,11 @@ const std::vector<PixelFormat>* pixel_formats()
     Display* d = display();
     if (!d)
         return nullptr;
+    // The first GLX call of a program also loads and sets up the driver,
+    // many round trips to the server.
+    DriverCall call;
+    if (!call.usable())
+        return fail<decltype(&s.formats)>(ERROR_DEVICE_NOT_AVAILABLE, nullptr);
     int error_base = 0, event_base = 0;
     if (!glXQueryExtension(d, &error_base, &event_base))
         return fail<decltype(&s.formats)>(ERROR_NOT_SUPPORTED, nullptr);
@@ -200,7 +210,8 @@ void GlxContext::reset()
     const State& s = state();
     if (s.dpy && !s.lost) {
         x11::ErrorTrap trap;
-        glXDestroyContext(s.dpy, context_);
+        if (DriverCall call; call.usable())
+            glXDestroyContext(s.dpy, context_);
     }
     context_ = nullptr;
 }
@@ -443,7 +454,8 @@ BOOL make_current(HDC hdc, HGLRC context)
 
     State& s = state();
     x11::ErrorTrap trap;
-    const Bool made = glXMakeContextCurrent(s.dpy, w->xid, w->xid, c->glx.get());
+    DriverCall call;
+    const Bool made = call.usable() && glXMakeContextCurrent(s.dpy, w->xid, w->xid, c->glx.get());
     if (!made || !trap.ok()) {
         const DWORD error = trap.last_error() != ERROR_SUCCESS ? trap.last_error() : ERROR_INVALID_OPERATION;
         // GLX leaves nothing current after a failure.
@@ -468,6 +480,8 @@ BOOL make_current(HDC hdc, HGLRC context)
 }  // namespace detail
 
 HGLRC wglGetCurrentContext() { return t_current_context; }
+
+bool detail::context_current() noexcept { return static_cast<bool>(t_current_context); }
 HDC wglGetCurrentDC() { return t_current_dc; }
 
 BOOL wglDeleteContext(HGLRC context)
@@ -531,7 +545,8 @@ BOOL SwapBuffers(HDC hdc)
     if (!f->double_buffer)
         return TRUE;
     x11::ErrorTrap trap;
-    glXSwapBuffers(state().dpy, w->xid);
+    if (DriverCall call; call.usable())
+        glXSwapBuffers(state().dpy, w->xid);
     return trap.ok_or_set_last_error() ? TRUE : FALSE;
 }
 

@@ -326,6 +326,12 @@ void sync_mapping(WindowRec& w)
     const bool want = w.visible && w.width > 0 && w.height > 0;
     if (want == w.mapped)
         return;
+    // Nothing is sent over a lost connection: Xlib would only complain on the
+    // standard error.
+    if (s.lost) {
+        w.mapped = want;
+        return;
+    }
     if (want) {
         XMapWindow(s.dpy, w.xid);
     } else {
