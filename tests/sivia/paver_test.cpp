@@ -124,16 +124,55 @@ TEST(SiviaOrder, QueueEqualsTheReferenceAlgorithm)
     }
 }
 
-TEST(SiviaOrder, FinePavingEqualsTheReferenceAlgorithm)
+// A scene with an obstacle: a pillar beside the arm, under a higher ceiling.
+armscene::ArmScene PillarScene()
 {
-    // Many more distinct bounds than the paver's sine cache has slots.
-    SetCeiling(2.3);
-    Recorder expected;
-    ReferenceQueue(Domain(), 0.002, expected);
-    const std::vector<Painted> got = Pave(Domain(), kSiviaQueue, 0.002);
-    ASSERT_EQ(got.size(), expected.paints.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i;
+    armscene::ArmScene scene;
+    scene.ceilingHeight = 3.0;
+    armscene::Obstacle pillar;
+    pillar.kind = armscene::Obstacle::Kind::Rectangle;
+    pillar.min = {1.1, -0.2};
+    pillar.max = {1.5, 1.3};
+    scene.obstacles.push_back(pillar);
+    return scene;
+}
+
+// Fine pavings, where the queue grows over many levels and the paver meets
+// many more distinct bounds than its sine cache has slots, in both modes and
+// with an obstacle; each is paved twice in a row, so that the second paving
+// runs on whatever the first one left behind.
+TEST(SiviaOrder, FinePavingsEqualTheReferenceAlgorithm)
+{
+    const armscene::ArmScene pillar = PillarScene();
+    struct Case {
+        int mode;
+        double precision;
+        const armscene::ArmScene* scene;  // null: the built-in scene
+        double ceiling;
+    };
+    for (const Case& c : {Case{kSiviaQueue, 0.002, nullptr, 2.3}, Case{kSiviaQueue, 0.0005, nullptr, 2.3},
+                          Case{kSiviaRecursive, 0.002, nullptr, 2.3}, Case{kSiviaQueue, 0.005, &pillar, 3.0},
+                          Case{kSiviaRecursive, 0.005, &pillar, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " precision " << c.precision
+                                        << (c.scene ? " pillar" : ""));
+        SetCeiling(c.ceiling);
+        SetSceneSource(c.scene);
+        const struct BuiltInAfter {
+            ~BuiltInAfter() { SetSceneSource(nullptr); }
+        } builtInAfter;
+        Recorder expected;
+        box d = Domain();
+        if (c.mode == kSiviaQueue)
+            ReferenceQueue(Domain(), c.precision, expected);
+        else
+            ReferenceRecursive(d, c.precision, expected);
+        for (int run = 0; run < 2; ++run) {
+            const std::vector<Painted> got = Pave(Domain(), c.mode, c.precision);
+            ASSERT_EQ(got.size(), expected.paints.size()) << "run " << run;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i << " of run " << run;
+        }
+    }
 }
 
 TEST(SiviaOrder, RecursionEqualsTheReferenceAlgorithm)
