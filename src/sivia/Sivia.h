@@ -94,6 +94,11 @@ SiviaColours SiviaRowColours(SiviaRow row);
 // of doubles at the box's bounds, such as the update's 0.05.
 void Sivia(repere& frame, box& X, int mode, double precision);
 
+// The breadth-first paver keeps its queue's memory on each thread between
+// pavings (up to 64 MiB; a paving that needed more gives it back when it
+// ends). This gives it back now, for the calling thread.
+void ReleasePavingMemory();
+
 // Depth-first paving of `X` (not changed), painting through pavingFrame.
 void SiviaRecursive(box& X, double precision);
 // Breadth-first paving of its own copy of `X`, painting through pavingFrame.
