@@ -96,6 +96,30 @@ void BM_FullUpdate(benchmark::State& state)
 }
 BENCHMARK(BM_FullUpdate)->Unit(benchmark::kMicrosecond);
 
+// A zoomed view of the window: the paving and painting of a domain of side
+// 2 pi / zoom centred on a point of the boundary of the feasible set (under
+// the ceiling 2.3), at precision 0.05 / zoom, for zooms 1 to 10^6 (at most
+// 2 ms each).
+void BM_ZoomedView(benchmark::State& state)
+{
+    const double zoom = static_cast<double>(state.range(0));
+    // 2 sin(0.6) + 1.5 sin(0.6 + 0.29542795...) = 2.3.
+    constexpr double kCentre1 = 0.6, kCentre2 = 0.2954279526304415;
+    const double half = kPi / zoom;
+    TImage image(nullptr);
+    image.SetBounds(0, 0, kSide, kSide);
+    box d(2, true);
+    SiviaStats stats;
+    for (auto _ : state) {
+        d[1] = interval(kCentre1 - half, kCentre1 + half);
+        d[2] = interval(kCentre2 - half, kCentre2 + half);
+        PaveDomain(&image, d, kSiviaQueue, kPavingPrecision / zoom, &stats);
+        benchmark::ClobberMemory();
+    }
+    state.counters["boxes"] = static_cast<double>(stats.red + stats.blue + stats.yellow + stats.bisections);
+}
+BENCHMARK(BM_ZoomedView)->RangeMultiplier(10)->Range(1, 1'000'000)->Unit(benchmark::kMicrosecond);
+
 // Painting alone: every paint of the update's paving, without classifying.
 void BM_PaintOnly(benchmark::State& state)
 {

@@ -676,12 +676,17 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObser
     Pave(X, mode, precision, sink);
 }
 
+void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats, const PavingControl* control)
+{
+    repere frame(image, inf(domain[1]), sup(domain[1]), inf(domain[2]), sup(domain[2]));
+    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
+    PaveInto(frame, domain, mode, precision, stats, control);
+}
+
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
                             const PavingControl* control)
 {
     domain[1] = interval(-kPi, kPi);
     domain[2] = interval(-kPi, kPi);
-    repere frame(image, -kPi, kPi, -kPi, kPi);
-    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-    PaveInto(frame, domain, mode, precision, stats, control);
+    PaveDomain(image, domain, mode, precision, stats, control);
 }

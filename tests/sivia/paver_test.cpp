@@ -623,4 +623,60 @@ TEST_F(SiviaImage, PaintingEntriesPaintThroughThePavingFrame)
     EXPECT_EQ(Pixels(), viaRecursive);
 }
 
+// A zoomed domain is paved onto the whole image: the centre of each final
+// box of the domain's paving, placed on the image by the domain's ranges,
+// shows the box's colour, and nothing is left white.
+TEST_F(SiviaImage, PaveDomainMapsTheDomainOntoTheImage)
+{
+    struct Case {
+        double x1lo, x1hi, x2lo, x2hi;
+        std::size_t rowsSeen;  // among the boxes wide enough to check (yellow ones are not)
+    };
+    // Across the boundary of the feasible set, and far into it; a domain of
+    // 1e-6 radian around a boundary point.
+    for (const Case& c : {Case{0.2, 1.0, 0.5, 1.5, 2}, Case{-0.5, 0.0, -3.0, -2.0, 1},
+                          Case{0.6 - 5e-7, 0.6 + 5e-7, 0.29542795 - 5e-7, 0.29542795 + 5e-7, 2},
+                          Case{-kTestPi, kTestPi, -kTestPi, kTestPi, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.x1lo << " " << c.x2lo);
+        const double precision = 0.05 * (c.x1hi - c.x1lo) / (2 * kTestPi);
+        box d = MakeBox(c.x1lo, c.x1hi, c.x2lo, c.x2hi);
+        PaveDomain(&image, d, kSiviaQueue, precision, nullptr);
+        EXPECT_EQ(d[1].lo, c.x1lo);
+        EXPECT_EQ(d[2].hi, c.x2hi);
+        const auto pixels = Pixels();
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), clWhite), 0);
+        int checked = 0;
+        std::set<SiviaRow> rows;
+        for (const Painted& p : Finals(Pave(MakeBox(c.x1lo, c.x1hi, c.x2lo, c.x2hi), kSiviaQueue, precision))) {
+            const double left = (p.c1.lo - c.x1lo) / (c.x1hi - c.x1lo) * kSide;
+            const double right = (p.c1.hi - c.x1lo) / (c.x1hi - c.x1lo) * kSide;
+            const double top = (c.x2hi - p.c2.hi) / (c.x2hi - c.x2lo) * kSide;
+            const double bottom = (c.x2hi - p.c2.lo) / (c.x2hi - c.x2lo) * kSide;
+            if (right - left < 6 || bottom - top < 6)
+                continue;  // its outline may cover its centre
+            const int x = static_cast<int>((left + right) / 2), y = static_cast<int>((top + bottom) / 2);
+            EXPECT_EQ(pixels[static_cast<std::size_t>(y * kSide + x)], SiviaRowColours(p.row).brush)
+                << "box centre " << x << "," << y;
+            ++checked;
+            rows.insert(p.row);
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_EQ(rows.size(), c.rowsSeen);
+    }
+}
+
+// The configuration space is the domain [-pi, pi] x [-pi, pi].
+TEST_F(SiviaImage, ConfigurationSpaceIsTheWholeDomain)
+{
+    box d = Domain();
+    PaveDomain(&image, d, kSiviaQueue, kPrecision, nullptr);
+    const auto viaDomain = Pixels();
+    Clear();
+    box any = MakeBox(0, 1, 0, 1);
+    PaveConfigurationSpace(&image, any, kSiviaQueue, kPrecision, nullptr);
+    EXPECT_EQ(Pixels(), viaDomain);
+    EXPECT_EQ(any[1].lo, -kTestPi);
+    EXPECT_EQ(any[2].hi, kTestPi);
+}
+
 }  // namespace
