@@ -1,6 +1,7 @@
 // Speed of the computational core: the robot test on one box, the paving
 // alone (classification and bisection, nothing painted) at the update's
-// precision 0.05 and at 0.002, and the full update as the main window does it
+// precision 0.05 and at the finer 0.002 and 0.0005 (breadth first should be
+// within 1.3 times depth first there), and the full update as the main window does it
 // (clear the 360 x 360 image, pave at 0.05, paint every box).
 #include "SceneFile.h"
 #include "Sivia.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,8 +50,37 @@ void PaveAlone(benchmark::State& state, double precision)
 }
 void BM_Pave_0_05(benchmark::State& state) { PaveAlone(state, 0.05); }
 void BM_Pave_0_002(benchmark::State& state) { PaveAlone(state, 0.002); }
+void BM_Pave_0_0005(benchmark::State& state) { PaveAlone(state, 0.0005); }
 BENCHMARK(BM_Pave_0_05)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pave_0_002)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pave_0_0005)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Recording a paving for a play, step by step: the update's paving with every
+// paint stored in a vector reserved beforehand, nothing painted. Compare with
+// BM_FullUpdate, the instant paving into the image (at most 1.2 times it).
+void BM_RecordPaints(benchmark::State& state)
+{
+    struct Store : SiviaObserver {
+        struct Stored {
+            double x1lo, x1hi, x2lo, x2hi;
+            SiviaRow row;
+        };
+        std::vector<Stored> paints;
+        void Paint(const box& b, SiviaRow row) override
+        {
+            paints.push_back(Stored{b[1].lo, b[1].hi, b[2].lo, b[2].hi, row});
+        }
+    } store;
+    store.paints.reserve(1 << 14);
+    box d = Domain();
+    for (auto _ : state) {
+        store.paints.clear();
+        SiviaPave(d, kSiviaQueue, kPavingPrecision, nullptr, &store);
+        benchmark::DoNotOptimize(store.paints.data());
+    }
+    state.counters["paints"] = static_cast<double>(store.paints.size());
+}
+BENCHMARK(BM_RecordPaints)->Unit(benchmark::kMicrosecond);
 
 // The update operation's painting: clear the image by painting the domain
 // white, then Sivia with mode 1 and precision 0.05.
@@ -64,6 +95,30 @@ void BM_FullUpdate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FullUpdate)->Unit(benchmark::kMicrosecond);
+
+// A zoomed view of the window: the paving and painting of a domain of side
+// 2 pi / zoom centred on a point of the boundary of the feasible set (under
+// the ceiling 2.3), at precision 0.05 / zoom, for zooms 1 to 10^6 (at most
+// 2 ms each).
+void BM_ZoomedView(benchmark::State& state)
+{
+    const double zoom = static_cast<double>(state.range(0));
+    // 2 sin(0.6) + 1.5 sin(0.6 + 0.29542795...) = 2.3.
+    constexpr double kCentre1 = 0.6, kCentre2 = 0.2954279526304415;
+    const double half = kPi / zoom;
+    TImage image(nullptr);
+    image.SetBounds(0, 0, kSide, kSide);
+    box d(2, true);
+    SiviaStats stats;
+    for (auto _ : state) {
+        d[1] = interval(kCentre1 - half, kCentre1 + half);
+        d[2] = interval(kCentre2 - half, kCentre2 + half);
+        PaveDomain(&image, d, kSiviaQueue, kPavingPrecision / zoom, &stats);
+        benchmark::ClobberMemory();
+    }
+    state.counters["boxes"] = static_cast<double>(stats.red + stats.blue + stats.yellow + stats.bisections);
+}
+BENCHMARK(BM_ZoomedView)->RangeMultiplier(10)->Range(1, 1'000'000)->Unit(benchmark::kMicrosecond);
 
 // Painting alone: every paint of the update's paving, without classifying.
 void BM_PaintOnly(benchmark::State& state)

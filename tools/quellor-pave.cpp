@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -50,6 +52,12 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "  --precision E   width below which undecided boxes are not bisected\n"
                      "                  (a positive number; default 0.05)\n"
                      "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
+                     "  --domain X1LO,X1HI,X2LO,X2HI\n"
+                     "                  pave only this box of the two angles (radians, each\n"
+                     "                  side at least 3.6e-7), mapped onto the whole image\n"
+                     "                  as the window's zoom shows it (default: both angles\n"
+                     "                  from -pi to pi); --stats and --boxes follow it; for\n"
+                     "                  .bmp and .png images only\n"
                      "  --max-boxes N   give up, with exit status 1, when the paving would\n"
                      "                  classify more than N boxes (default 10000000, which\n"
                      "                  keeps memory under about 1 GB)\n"
@@ -83,6 +91,9 @@ struct Options {
     armscene::ArmScene scene;
     double precision = kPavingPrecision;
     int mode = kSiviaQueue;
+    // The domain paved: the first angle's bounds, then the second's.
+    std::array<double, 4> domain{-kPi, kPi, -kPi, kPi};
+    bool domainGiven = false;
     long long maxBoxes = kDefaultMaxBoxes;
     std::string out = "paving.bmp";
     PavingFormat format = PavingFormat::Bmp;
@@ -119,6 +130,43 @@ long long ParseMaxBoxes(const std::string& option, const char* text)
     return n;
 }
 
+// The narrowest side of a domain: 1e-9 radian a pixel of the image, far
+// above the spacing of doubles near pi (4.4e-16), so that the paving still
+// has room to bisect below a pixel.
+constexpr double kNarrowestSide = 1e-9 * kImageSide;
+
+// X1LO,X1HI,X2LO,X2HI: four finite numbers, each low bound below its high
+// bound by at least kNarrowestSide.
+std::array<double, 4> ParseDomain(const std::string& option, const std::string& text)
+{
+    const std::string usage = option + " needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not '" + text + "'";
+    std::array<double, 4> v{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const std::size_t comma = text.find(',', start);
+        if ((i + 1 < v.size()) == (comma == std::string::npos))
+            throw UsageError{usage};
+        const std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        char* end = nullptr;
+        errno = 0;
+        v[i] = std::strtod(piece.c_str(), &end);
+        if (piece.empty() || std::isspace(static_cast<unsigned char>(piece[0])) || *end != '\0' ||
+            !std::isfinite(v[i]) || (errno == ERANGE && v[i] != 0.0))
+            throw UsageError{usage};
+        start = comma + 1;
+    }
+    const char* const names[] = {"X1", "X2"};
+    for (int k = 0; k < 2; ++k) {
+        const double lo = v[static_cast<std::size_t>(2 * k)], hi = v[static_cast<std::size_t>(2 * k + 1)];
+        if (!(lo < hi))
+            throw UsageError{option + ": " + names[k] + "LO must be below " + names[k] + "HI, in '" + text + "'"};
+        if (!(hi - lo >= kNarrowestSide))
+            throw UsageError{option + ": the side " + names[k] + "HI - " + names[k] +
+                             "LO is narrower than 3.6e-07 radian, in '" + text + "'"};
+    }
+    return v;
+}
+
 Options Parse(int argc, char** argv)
 {
     Options o;
@@ -135,6 +183,9 @@ Options Parse(int argc, char** argv)
             o.version = true;
         } else if (arg == "--stats") {
             o.stats = true;
+        } else if (arg == "--domain") {
+            o.domain = ParseDomain(arg, value());
+            o.domainGiven = true;
         } else if (arg == "--max-boxes") {
             o.maxBoxes = ParseMaxBoxes(arg, value());
         } else if (arg == "--out") {
@@ -166,6 +217,8 @@ Options Parse(int argc, char** argv)
         else if (!IsStream(o.out))
             throw UsageError{"--out needs a name ending in .bmp, .png, .svg or .pdf, not '" + o.out + "'"};
     }
+    if (o.domainGiven && (o.format == PavingFormat::Svg || o.format == PavingFormat::Pdf))
+        throw UsageError{"--domain draws .bmp and .png images only, not .svg or .pdf drawings"};
     const int toStandardOutput = (o.stats ? 1 : 0) + (o.out == "-" ? 1 : 0) + (o.boxes == "-" ? 1 : 0);
     if (toStandardOutput > 1) {
         if (o.stats && o.out == "-")
@@ -176,6 +229,14 @@ Options Parse(int argc, char** argv)
     }
     o.scene = LoadScene(o.sceneChoice, o.ceiling);
     return o;
+}
+
+box DomainBox(const std::array<double, 4>& bounds)
+{
+    box b(2, true);
+    b[1] = interval(bounds[0], bounds[1]);
+    b[2] = interval(bounds[2], bounds[3]);
+    return b;
 }
 
 // Writes the whole of `bytes` to the standard output; 0 or the errno value.
@@ -308,14 +369,16 @@ int main(int argc, char** argv)
         if (raster) {
             TImage picture(nullptr);
             picture.SetBounds(0, 0, kImageSide, kImageSide);
-            box domain(2, true);
-            PaveConfigurationSpace(&picture, domain, o.mode, o.precision, &stats, &control);
+            box domain = DomainBox(o.domain);
+            PaveDomain(&picture, domain, o.mode, o.precision, &stats, &control);
             image = o.format == PavingFormat::Bmp ? picture.Picture()->SaveToBytes()
                                                   : EncodePng(picture.Picture()->Surface());
         }
         std::vector<PavedBox> boxes;
-        if (!raster || !o.boxes.empty())
-            boxes = PaveBoxes(o.mode, o.precision, &stats, &control);
+        if (!raster || !o.boxes.empty()) {
+            box domain = DomainBox(o.domain);
+            boxes = PaveBoxes(domain, o.mode, o.precision, &stats, &control);
+        }
         if (!raster) {
             image = EncodeVectorPaving(
                 o.format, boxes,

@@ -331,6 +331,12 @@ std::vector<PavedBox> PaveBoxes(int mode, double precision, SiviaStats* stats, c
     box domain(2, true);
     domain[1] = interval(-kPi, kPi);
     domain[2] = interval(-kPi, kPi);
+    return PaveBoxes(domain, mode, precision, stats, control);
+}
+
+std::vector<PavedBox> PaveBoxes(box& domain, int mode, double precision, SiviaStats* stats,
+                                const PavingControl* control)
+{
     PavedBoxRecorder recorder;
     SiviaPave(domain, mode, precision, stats, &recorder, control);
     return recorder.Boxes();

@@ -42,6 +42,9 @@ private:
 // it (both angles from -pi to pi), within the budget of `control` (none when
 // null; PavingTooFine past it). `stats`, when not null, receives the counts.
 std::vector<PavedBox> PaveBoxes(int mode, double precision, SiviaStats* stats, const PavingControl* control);
+// As above, over `domain` (not changed) instead of the configuration space.
+std::vector<PavedBox> PaveBoxes(box& domain, int mode, double precision, SiviaStats* stats,
+                                const PavingControl* control);
 
 // The unit of the angles on a drawing's axes.
 enum class AngleUnit { Degrees, Radians };

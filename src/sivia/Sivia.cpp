@@ -341,34 +341,94 @@ bool Narrow(const box& b, double w, double precision)
 
 // Components of a queued box, stored field for field (a plain record, so
 // that storing and growing never goes through the normalising copy
-// constructor of `interval`).
+// constructor of `interval`). `cut` marks the component the box was cut
+// across.
 struct StoredInterval {
     double lo;
     double hi;
     bool proper;
     bool empty;
+    bool cut;
 };
 
-// Loads the components of a box stored at `at` into `b`, field for field.
-void Load(box& b, const std::vector<StoredInterval>& queue, std::size_t at)
+// Loads the components of a box stored at `at` into `b`, field for field,
+// and returns the index of the component it was cut across.
+int Load(box& b, const StoredInterval* stored)
 {
+    int cut = 1;
     for (std::int32_t i = 0; i < b.dim; ++i) {
-        const StoredInterval& s = queue[at + static_cast<std::size_t>(i)];
+        const StoredInterval& s = stored[i];
         interval& c = b.comp[i];
         c.lo = s.lo;
         c.hi = s.hi;
         c.proper = s.proper;
         c.empty = s.empty;
+        if (s.cut)
+            cut = i + 1;
     }
+    return cut;
 }
 
-void Store(std::vector<StoredInterval>& queue, const box& b)
+// Appends the components of `b`, marking component `cut`. The caller has
+// reserved the room.
+void Store(std::vector<StoredInterval>& queue, const box& b, int cut)
 {
     for (std::int32_t i = 1; i <= b.dim; ++i) {
         const interval& c = b[i];
-        queue.push_back(StoredInterval{c.lo, c.hi, c.proper, c.empty});
+        queue.push_back(StoredInterval{c.lo, c.hi, c.proper, c.empty, i == cut});
     }
 }
+
+// The queue's two arrays. Each thread keeps one pair between its pavings,
+// so that a paving reuses the memory the previous one already touched:
+// fresh pages are otherwise most of what a fine breadth-first paving spends
+// outside the robot test.
+struct QueueArrays {
+    std::vector<StoredInterval> level;  // bisected boxes whose halves are at the front
+    std::vector<StoredInterval> next;   // bisected boxes whose halves are at the back
+    bool inUse = false;
+
+    void Release()
+    {
+        std::vector<StoredInterval>().swap(level);
+        std::vector<StoredInterval>().swap(next);
+    }
+};
+thread_local QueueArrays threadQueue;
+
+// Arrays larger than this (together) are given back when a paving ends,
+// so that one very fine paving does not keep its memory for the program's
+// life.
+constexpr std::size_t kKeptQueueBytes = std::size_t{64} << 20;
+
+// The arrays one paving uses: the thread's pair, or a pair of its own when
+// another paving on the same thread holds that (one started from an
+// observer, say). Emptied on the way in, handed back on the way out,
+// normally or by an exception.
+class QueueLease {
+public:
+    QueueLease() : arrays_(threadQueue.inUse ? own_ : threadQueue)
+    {
+        arrays_.inUse = true;
+        arrays_.level.clear();
+        arrays_.next.clear();
+    }
+    ~QueueLease()
+    {
+        const std::size_t kept = (arrays_.level.capacity() + arrays_.next.capacity()) * sizeof(StoredInterval);
+        if (kept > kKeptQueueBytes)
+            arrays_.Release();
+        arrays_.inUse = false;
+    }
+    QueueLease(const QueueLease&) = delete;
+    QueueLease& operator=(const QueueLease&) = delete;
+
+    QueueArrays& operator*() { return arrays_; }
+
+private:
+    QueueArrays own_;
+    QueueArrays& arrays_;
+};
 
 // Breadth first from a first-in first-out queue (SiviaQueue's algorithm).
 //
@@ -377,50 +437,63 @@ void Store(std::vector<StoredInterval>& queue, const box& b)
 // bisection copies `dim`, `empty` and `marks` from its source: all queued
 // boxes share those with the initial box and differ only in their
 // components. The two halves of a bisection enter the queue one right after
-// the other, and bisection is a pure function of its source. So this queue
-// holds, for each bisected box, only that box's components, contiguously:
-// when it reaches the front, the box is bisected again into exactly the two
-// halves a list of boxes would hold, which are taken in turn (first half,
-// then second half) into the current box. Boxes leave in the order they
-// entered, so the queue is always the rest of one level (boxes made by k
-// bisections) followed by the beginning of the next, kept as two arrays.
-// Classification, the boxes painted and their order are those of the list
-// of boxes. This queue needs no allocation per box and about a sixth of the
-// list's memory (which matters: fresh pages are what a large paving spends
-// its time on otherwise), and it is released when the call ends, normally or
-// by an exception.
+// the other. So this queue holds, for each bisected box, only that box's
+// components and the component it was cut across, contiguously: when it
+// reaches the front, its halves are rebuilt from it (the cut component's
+// upper bound, then its lower bound, set to its midpoint) straight into the
+// current box, one after the other. Boxes leave in the order they entered,
+// so the queue is always the rest of one level (boxes made by k bisections)
+// followed by the beginning of the next, kept as two arrays. A box is cut
+// in place: its halves are painted from the current box itself, which the
+// next load overwrites. Classification, the boxes painted and their order
+// are those of the list of boxes. The queue needs no allocation per box and
+// about a sixth of the list's memory, and its arrays are kept between
+// pavings (QueueLease).
 void PaveQueue(const box& initial, double precision, const PaintSink& sink)
 {
+    QueueLease lease;
+    std::vector<StoredInterval>& level = (*lease).level;
+    std::vector<StoredInterval>& next = (*lease).next;
     const std::size_t dim = initial.dim > 0 ? static_cast<std::size_t>(initial.dim) : 0;
-    box current(initial);     // the box being classified
-    box secondHalf(initial);  // the second half of the box at the front, until its turn
-    box first(initial);       // halves of a bisection of the current box
-    box second(initial);
-    box parent(initial);  // a bisected box taken from the queue
+    box current(initial);  // the box being classified
     PavingCaches caches(sink.control);
-    std::vector<StoredInterval> level;  // bisected boxes whose halves are at the front
-    std::vector<StoredInterval> next;   // bisected boxes whose halves are at the back
 
-    std::size_t depth = 0;  // bisections that made the boxes of `level`'s halves
+    std::size_t depth = 0;  // bisections that made the current box
 
-    // Classifies the current box: paints it, or bisects it, paints both
-    // halves and queues them (as their source).
+    // Classifies the current box: paints it, or queues it as a bisected box
+    // and paints its two halves (leaving the second in the current box).
     const auto classify = [&]() {
         sink.Classifying(depth);
         const tribool verdict = Verdict(current, caches);
-        const double w = max_width(current);
-        if (verdict != tribool() || Narrow(current, w, precision)) {
+        if (verdict != tribool()) {
             sink.Paint(current, FinalRow(verdict));
             return;
         }
-        bisect(current, first, second);
+        const int k = widest(current);
+        interval& c = current[k];
+        const double w = width(c);
+        const double m = mid(c);
+        // Narrow, as for the recursion: below the precision (NaN too), a
+        // precision that is not positive, or no double strictly between a
+        // bound of the widest component and its midpoint.
+        if (!(w >= precision) || !(precision > 0.0) || !(m > inf(c) && m < sup(c))) {
+            sink.Paint(current, srUndecided);
+            return;
+        }
+        Store(next, current, k);
         sink.Bisected();
-        Store(next, current);
-        sink.Paint(first, srHalf);
-        sink.Paint(second, srHalf);
+        interval whole;
+        whole = c;  // assignment: the fields as they are
+        set_sup(c, m);
+        sink.Paint(current, srHalf);
+        c = whole;
+        set_inf(c, m);
+        sink.Paint(current, srHalf);
     };
 
-    classify();  // the initial box, alone at level 0
+    // The initial box, alone at level 0.
+    next.reserve(dim);
+    classify();
     while (!next.empty()) {
         ++depth;
         level.swap(next);
@@ -428,12 +501,13 @@ void PaveQueue(const box& initial, double precision, const PaintSink& sink)
         // Each bisected box yields at most two bisected halves.
         next.reserve(2 * level.size());
         for (std::size_t at = 0; at < level.size(); at += dim) {
-            Load(parent, level, at);
-            // The two halves a list of boxes would hold; the first goes
-            // straight into the current box.
-            bisect(parent, current, secondHalf);
+            const StoredInterval* parent = level.data() + at;
+            int k = Load(current, parent);
+            const double m = mid(current[k]);
+            set_sup(current[k], m);
             classify();
-            current = secondHalf;
+            k = Load(current, parent);
+            set_inf(current[k], m);
             classify();
         }
     }
@@ -544,6 +618,12 @@ void SiviaRecursive(box& X, double precision)
     PaveRecursive(X, precision, sink);
 }
 
+void ReleasePavingMemory()
+{
+    if (!threadQueue.inUse)
+        threadQueue.Release();
+}
+
 void SiviaQueue(box X, double precision)
 {
     PaintSink sink;
@@ -606,14 +686,19 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObser
     Pave(X, mode, precision, sink);
 }
 
+void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats, const PavingControl* control)
+{
+    repere frame(image, inf(domain[1]), sup(domain[1]), inf(domain[2]), sup(domain[2]));
+    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
+    PaveInto(frame, domain, mode, precision, stats, control);
+}
+
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
                             const PavingControl* control)
 {
     domain[1] = interval(-kPi, kPi);
     domain[2] = interval(-kPi, kPi);
-    repere frame(image, -kPi, kPi, -kPi, kPi);
-    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-    PaveInto(frame, domain, mode, precision, stats, control);
+    PaveDomain(image, domain, mode, precision, stats, control);
 }
 
 namespace {

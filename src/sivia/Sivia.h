@@ -95,6 +95,11 @@ SiviaColours SiviaRowColours(SiviaRow row);
 // of doubles at the box's bounds, such as the update's 0.05.
 void Sivia(repere& frame, box& X, int mode, double precision);
 
+// The breadth-first paver keeps its queue's memory on each thread between
+// pavings (up to 64 MiB; a paving that needed more gives it back when it
+// ends). This gives it back now, for the calling thread.
+void ReleasePavingMemory();
+
 // Depth-first paving of `X` (not changed), painting through pavingFrame.
 void SiviaRecursive(box& X, double precision);
 // Breadth-first paving of its own copy of `X`, painting through pavingFrame.
@@ -175,10 +180,19 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObser
 void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObserver* observer,
                const PavingControl* control);
 
+// Paves any domain onto `image`, as the main window paves the configuration
+// space: clears `image` by painting `domain` white through a frame that maps
+// the ranges of domain[1] (horizontal) and domain[2] (vertical) onto the
+// whole image, and paves `domain` (not changed) into it (Sivia with
+// `stats`). A zoomed view of the window is this paving of the zoomed ranges.
+// With a `control`, the paving keeps to its budget (PavingTooFine); without,
+// it has none.
+void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
+                const PavingControl* control = nullptr);
+
 // The main window's paving of the configuration space, for any mode and
-// precision: sets both components of `domain` to [-pi, pi], clears `image`
-// by painting that box white through a frame of the same ranges, and paves
-// it into `image` (Sivia with `stats`). The window and the headless paver
+// precision: sets both components of `domain` to [-pi, pi] and paves it
+// onto `image` (PaveDomain). The window and the headless paver
 // both paint through this, so they paint the same pixels. With a `control`,
 // the paving keeps to its budget (PavingTooFine); without, it has none.
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,

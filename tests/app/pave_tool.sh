@@ -177,5 +177,51 @@ if command -v script >/dev/null; then
   [ "$(wc -l < tty.txt)" -eq 2 ] || fail "--out - on a terminal wrote more than its line: $(cat tty.txt)"
 fi
 
+# --domain: the whole configuration space is the default image, byte for byte.
+pi=3.141592653589793
+"$pave" --domain "-$pi,$pi,-$pi,$pi" --out whole.bmp || fail "--domain of the whole space exited with $?"
+cmp -s whole.bmp paving.bmp || fail "--domain of the whole space paves another image"
+# A zoomed domain fills the whole image with its own paving: a domain inside
+# the feasible set is one red box, one outside it one blue box (the pixel at
+# the centre of the 360 x 360 BMP: bottom-up rows of 1080 bytes after 54
+# bytes of headers, blue, green, red).
+centre_pixel() { od -An -tx1 -j $((54 + 179 * 1080 + 180 * 3)) -N 3 "$1" | tr -d ' '; }
+"$pave" --domain 0.1,0.2,0,0.1 --out feasible.bmp || fail "--domain 0.1,0.2,0,0.1 exited with $?"
+[ "$(centre_pixel feasible.bmp)" = 0000ff ] || fail "feasible domain: centre pixel $(centre_pixel feasible.bmp)"
+"$pave" --domain -1,-0.5,-3,3 --out infeasible.bmp || fail "--domain -1,-0.5,-3,3 exited with $?"
+[ "$(centre_pixel infeasible.bmp)" = ff0000 ] || fail "infeasible domain: centre pixel $(centre_pixel infeasible.bmp)"
+# Across the boundary: another image than the whole space's; its final boxes
+# lie within the domain and cover its area, and --stats counts them.
+zoom=0.2,1.0,0.5,1.5
+stats=$("$pave" --domain $zoom --precision 0.01 --stats --boxes zoom.csv --out zoom.bmp) ||
+  fail "--domain $zoom exited with $?"
+cmp -s zoom.bmp paving.bmp && fail "--domain $zoom paves the whole space's image"
+awk -F, -v lo1=0.2 -v hi1=1.0 -v lo2=0.5 -v hi2=1.5 '
+  NR == 1 { next }
+  $1 < lo1 || $2 > hi1 || $3 < lo2 || $4 > hi2 || $1 >= $2 || $3 >= $4 { print "outside: " $0; bad = 1 }
+  { area += ($2 - $1) * ($4 - $3); n[$5]++ }
+  END {
+    if (area < 0.8 * (1 - 1e-12) || area > 0.8 * (1 + 1e-12)) { print "area " area; bad = 1 }
+    if (!n["in"] || !n["out"] || !n["undecided"]) { print "not all verdicts"; bad = 1 }
+    printf "red boxes: %d\nblue boxes: %d\nyellow boxes: %d\n", n["in"], n["out"], n["undecided"] > "counts.txt"
+    exit bad
+  }' zoom.csv || fail "--domain $zoom: the final boxes do not tile the domain"
+while read -r line; do
+  echo "$stats" | grep -qx "$line" || fail "--domain $zoom --stats: no line '$line' in: $stats"
+done < counts.txt
+
+check_usage "--domain needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not '1,2,3'" --domain 1,2,3
+check_usage "--domain needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not '1,2,3,4,5'" --domain 1,2,3,4,5
+check_usage "--domain needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not '1,2,,4'" --domain 1,2,,4
+check_usage "--domain needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not '1,2,3,x'" --domain 1,2,3,x
+check_usage "--domain needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not '1,2,3,inf'" --domain 1,2,3,inf
+check_usage "--domain needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not 'nan,2,3,4'" --domain nan,2,3,4
+check_usage "--domain needs four numbers X1LO,X1HI,X2LO,X2HI (radians), not '1,2,3,1e999'" --domain 1,2,3,1e999
+check_usage "--domain: X1LO must be below X1HI, in '2,1,3,4'" --domain 2,1,3,4
+check_usage "--domain: X2LO must be below X2HI, in '1,2,3,3'" --domain 1,2,3,3
+check_usage "--domain: the side X2HI - X2LO is narrower than 3.6e-07 radian, in '1,2,3,3.0000003'" \
+  --domain 1,2,3,3.0000003
+check_usage "--domain needs a value" --domain
+
 [ $failures -eq 0 ] && echo PASS
 exit $failures

@@ -124,16 +124,55 @@ TEST(SiviaOrder, QueueEqualsTheReferenceAlgorithm)
     }
 }
 
-TEST(SiviaOrder, FinePavingEqualsTheReferenceAlgorithm)
+// A scene with an obstacle: a pillar beside the arm, under a higher ceiling.
+armscene::ArmScene PillarScene()
 {
-    // Many more distinct bounds than the paver's sine cache has slots.
-    SetCeiling(2.3);
-    Recorder expected;
-    ReferenceQueue(Domain(), 0.002, expected);
-    const std::vector<Painted> got = Pave(Domain(), kSiviaQueue, 0.002);
-    ASSERT_EQ(got.size(), expected.paints.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i;
+    armscene::ArmScene scene;
+    scene.ceilingHeight = 3.0;
+    armscene::Obstacle pillar;
+    pillar.kind = armscene::Obstacle::Kind::Rectangle;
+    pillar.min = {1.1, -0.2};
+    pillar.max = {1.5, 1.3};
+    scene.obstacles.push_back(pillar);
+    return scene;
+}
+
+// Fine pavings, where the queue grows over many levels and the paver meets
+// many more distinct bounds than its sine cache has slots, in both modes and
+// with an obstacle; each is paved twice in a row, so that the second paving
+// runs on whatever the first one left behind.
+TEST(SiviaOrder, FinePavingsEqualTheReferenceAlgorithm)
+{
+    const armscene::ArmScene pillar = PillarScene();
+    struct Case {
+        int mode;
+        double precision;
+        const armscene::ArmScene* scene;  // null: the built-in scene
+        double ceiling;
+    };
+    for (const Case& c : {Case{kSiviaQueue, 0.002, nullptr, 2.3}, Case{kSiviaQueue, 0.0005, nullptr, 2.3},
+                          Case{kSiviaRecursive, 0.002, nullptr, 2.3}, Case{kSiviaQueue, 0.005, &pillar, 3.0},
+                          Case{kSiviaRecursive, 0.005, &pillar, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " precision " << c.precision
+                                        << (c.scene ? " pillar" : ""));
+        SetCeiling(c.ceiling);
+        SetSceneSource(c.scene);
+        const struct BuiltInAfter {
+            ~BuiltInAfter() { SetSceneSource(nullptr); }
+        } builtInAfter;
+        Recorder expected;
+        box d = Domain();
+        if (c.mode == kSiviaQueue)
+            ReferenceQueue(Domain(), c.precision, expected);
+        else
+            ReferenceRecursive(d, c.precision, expected);
+        for (int run = 0; run < 2; ++run) {
+            const std::vector<Painted> got = Pave(Domain(), c.mode, c.precision);
+            ASSERT_EQ(got.size(), expected.paints.size()) << "run " << run;
+            for (std::size_t i = 0; i < got.size(); ++i)
+                ASSERT_TRUE(got[i] == expected.paints[i]) << "paint " << i << " of run " << run;
+        }
+    }
 }
 
 TEST(SiviaOrder, RecursionEqualsTheReferenceAlgorithm)
@@ -582,6 +621,62 @@ TEST_F(SiviaImage, PaintingEntriesPaintThroughThePavingFrame)
     Clear();
     SiviaRecursive(d, kPrecision);
     EXPECT_EQ(Pixels(), viaRecursive);
+}
+
+// A zoomed domain is paved onto the whole image: the centre of each final
+// box of the domain's paving, placed on the image by the domain's ranges,
+// shows the box's colour, and nothing is left white.
+TEST_F(SiviaImage, PaveDomainMapsTheDomainOntoTheImage)
+{
+    struct Case {
+        double x1lo, x1hi, x2lo, x2hi;
+        std::size_t rowsSeen;  // among the boxes wide enough to check (yellow ones are not)
+    };
+    // Across the boundary of the feasible set, and far into it; a domain of
+    // 1e-6 radian around a boundary point.
+    for (const Case& c : {Case{0.2, 1.0, 0.5, 1.5, 2}, Case{-0.5, 0.0, -3.0, -2.0, 1},
+                          Case{0.6 - 5e-7, 0.6 + 5e-7, 0.29542795 - 5e-7, 0.29542795 + 5e-7, 2},
+                          Case{-kTestPi, kTestPi, -kTestPi, kTestPi, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.x1lo << " " << c.x2lo);
+        const double precision = 0.05 * (c.x1hi - c.x1lo) / (2 * kTestPi);
+        box d = MakeBox(c.x1lo, c.x1hi, c.x2lo, c.x2hi);
+        PaveDomain(&image, d, kSiviaQueue, precision, nullptr);
+        EXPECT_EQ(d[1].lo, c.x1lo);
+        EXPECT_EQ(d[2].hi, c.x2hi);
+        const auto pixels = Pixels();
+        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), clWhite), 0);
+        int checked = 0;
+        std::set<SiviaRow> rows;
+        for (const Painted& p : Finals(Pave(MakeBox(c.x1lo, c.x1hi, c.x2lo, c.x2hi), kSiviaQueue, precision))) {
+            const double left = (p.c1.lo - c.x1lo) / (c.x1hi - c.x1lo) * kSide;
+            const double right = (p.c1.hi - c.x1lo) / (c.x1hi - c.x1lo) * kSide;
+            const double top = (c.x2hi - p.c2.hi) / (c.x2hi - c.x2lo) * kSide;
+            const double bottom = (c.x2hi - p.c2.lo) / (c.x2hi - c.x2lo) * kSide;
+            if (right - left < 6 || bottom - top < 6)
+                continue;  // its outline may cover its centre
+            const int x = static_cast<int>((left + right) / 2), y = static_cast<int>((top + bottom) / 2);
+            EXPECT_EQ(pixels[static_cast<std::size_t>(y * kSide + x)], SiviaRowColours(p.row).brush)
+                << "box centre " << x << "," << y;
+            ++checked;
+            rows.insert(p.row);
+        }
+        EXPECT_GT(checked, 0);
+        EXPECT_EQ(rows.size(), c.rowsSeen);
+    }
+}
+
+// The configuration space is the domain [-pi, pi] x [-pi, pi].
+TEST_F(SiviaImage, ConfigurationSpaceIsTheWholeDomain)
+{
+    box d = Domain();
+    PaveDomain(&image, d, kSiviaQueue, kPrecision, nullptr);
+    const auto viaDomain = Pixels();
+    Clear();
+    box any = MakeBox(0, 1, 0, 1);
+    PaveConfigurationSpace(&image, any, kSiviaQueue, kPrecision, nullptr);
+    EXPECT_EQ(Pixels(), viaDomain);
+    EXPECT_EQ(any[1].lo, -kTestPi);
+    EXPECT_EQ(any[2].hi, kTestPi);
 }
 
 }  // namespace
