@@ -21,6 +21,9 @@ struct WindowRecord {
     // Drawn on outside painting (through a control's canvas): the next
     // paint presents it even when the paint itself draws nothing.
     bool backBufferDrawn = false;
+    // The paint under way was asked for a part of the window only
+    // (UpdateRect): only that part goes to the screen.
+    bool presentPartOnly = false;
 };
 
 std::map<std::uintptr_t, WindowRecord>& Records()
@@ -79,13 +82,17 @@ void PaintClient(win::HWND hwnd, WindowRecord& record)
     // A client that paints without the canvas (OpenGL) keeps what it drew.
     const bool drawn = canvas.Used() || record.backBufferDrawn;
     record.backBufferDrawn = false;
-    // Only what was invalid goes to the screen: the rest of the buffer is
-    // what the screen already shows.
+    // A paint asked for a part of the window presents only what was
+    // invalid (the rest of the buffer is what the screen already shows);
+    // any other paint presents the whole buffer.
     const PixelSurface& b = record.backBuffer;
-    const int left = std::max(0, static_cast<int>(ps.rcPaint.left));
-    const int top = std::max(0, static_cast<int>(ps.rcPaint.top));
-    const int right = std::min(b.width, static_cast<int>(ps.rcPaint.right));
-    const int bottom = std::min(b.height, static_cast<int>(ps.rcPaint.bottom));
+    int left = 0, top = 0, right = b.width, bottom = b.height;
+    if (record.presentPartOnly) {
+        left = std::max(0, static_cast<int>(ps.rcPaint.left));
+        top = std::max(0, static_cast<int>(ps.rcPaint.top));
+        right = std::min(b.width, static_cast<int>(ps.rcPaint.right));
+        bottom = std::min(b.height, static_cast<int>(ps.rcPaint.bottom));
+    }
     if (drawn && left < right && top < bottom)
         win::PresentPixels(hwnd, left, top, right - left, bottom - top,
                            b.pixels.data() + static_cast<std::size_t>(top) * b.width + left,
@@ -276,7 +283,12 @@ void WindowBackend::UpdateRect(std::uintptr_t handle, int left, int top, int rig
     const win::HWND hwnd(handle);
     const win::RECT rect{left, top, right, bottom};
     win::InvalidateRect(hwnd, &rect, win::FALSE);
+    WindowRecord* record = RecordOf(hwnd);
+    if (record)
+        record->presentPartOnly = true;
     win::UpdateWindow(hwnd);
+    if ((record = RecordOf(hwnd)))
+        record->presentPartOnly = false;
 }
 
 void WindowBackend::Show(std::uintptr_t handle, bool visible)
