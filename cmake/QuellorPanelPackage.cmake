@@ -52,7 +52,7 @@ install(FILES
   ${vcl}/WindowBackend.h ${vcl}/WindowClient.h
   DESTINATION ${QUELLOR_PANEL_INCLUDEDIR} COMPONENT dev)
 install(FILES
-  ${win}/dib.h ${win}/error.h ${win}/font.h ${win}/fpu.h ${win}/gdi.h ${win}/text.h ${win}/types.h
+  ${win}/dib.h ${win}/display_lost.h ${win}/error.h ${win}/font.h ${win}/fpu.h ${win}/gdi.h ${win}/text.h ${win}/types.h
   ${win}/wgl.h ${win}/wgl_font.h ${win}/win.h ${win}/window.h
   DESTINATION ${QUELLOR_PANEL_INCLUDEDIR}/win COMPONENT dev)
 
