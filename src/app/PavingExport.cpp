@@ -342,23 +342,6 @@ std::vector<PavedBox> PaveBoxes(box& domain, int mode, double precision, SiviaSt
     return recorder.Boxes();
 }
 
-std::vector<std::uint8_t> EncodePng(const PixelSurface& pixels)
-{
-    // cairo's RGB24 pixels are 32-bit words 0x00RRGGBB, as the surface's.
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, pixels.width, pixels.height));
-    Check(cairo_surface_status(surface.get()), "PNG image");
-    cairo_surface_flush(surface.get());
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < pixels.height; ++y)
-        std::memcpy(data + static_cast<std::size_t>(y) * stride, pixels.Row(y),
-                    static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
-    cairo_surface_mark_dirty(surface.get());
-    std::vector<std::uint8_t> bytes;
-    Check(cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes), "PNG image");
-    return bytes;
-}
-
 std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const std::vector<PavedBox>& boxes,
                                              const PavingCaption& caption)
 {

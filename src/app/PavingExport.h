@@ -5,7 +5,7 @@
 // component layer's). Nothing here needs a display.
 #pragma once
 
-#include "PixelSurface.h"
+#include "PngWriter.h"
 #include "Sivia.h"
 
 #include <cstdint>
@@ -82,10 +82,6 @@ constexpr int kVectorPageHeight = kVectorPlotTop + kVectorPlotSide + kVectorBelo
 // would cover it and its neighbours (at fine precisions, the boundary).
 constexpr double kVectorOutlineWidth = 0.35;
 constexpr double kVectorOutlinedBoxMin = 3 * kVectorOutlineWidth;
-
-// Encodes the pixels (0x00RRGGBB) as a PNG file; raises std::runtime_error
-// when cairo cannot.
-std::vector<std::uint8_t> EncodePng(const PixelSurface& pixels);
 
 // Draws the boxes as a one-page vector document (format Svg or Pdf): one
 // rectangle per box at its bounds, filled and outlined in its row's colours
