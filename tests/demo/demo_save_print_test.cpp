@@ -332,7 +332,9 @@ std::optional<Raster> ClickSave(const std::string& window, const std::string& fi
     if (!Sh("xdotool mousemove --window " + window + " " + std::to_string(kSaveX) + " " + std::to_string(kSaveY) +
             " click 1"))
         return std::nullopt;
-    for (int i = 0; i < 100; ++i) {
+    // A sanitizer build on a busy machine may take many seconds to render
+    // and write the frame.
+    for (int i = 0; i < 400; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (fs::exists(file) && fs::file_size(file) > 0)
             return ReadImage(file);
