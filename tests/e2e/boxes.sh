@@ -57,14 +57,25 @@ start() {
     sleep 0.1
   done
   [ -n "$win" ] || fail "no window titled $title appeared"
+  viewable "$win"
   sleep 0.5
+}
+# viewable WINDOW: waits until the window is mapped and viewable (a slow
+# build names its window well before it maps it, and a screenshot of a
+# window not yet mapped waits for it without end).
+viewable() {
+  for _ in $(seq 1 300); do
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+    sleep 0.1
+  done
+  fail "window $1 was never shown"
 }
 windows() { xdotool search --name "^$title\$" 2>/dev/null | wc -l; }
 # box: waits for a message box, sets $box to it.
 box_shown() {
   for _ in $(seq 1 100); do
     box=$(xdotool search --name "^$title\$" 2>/dev/null | grep -v "^$win\$" | head -1) || true
-    [ -n "$box" ] && { sleep 0.5; return 0; }
+    [ -n "$box" ] && { viewable "$box"; sleep 0.5; return 0; }
     sleep 0.1
   done
   fail "no message box appeared"
@@ -106,7 +117,7 @@ ink() { convert-im6.q16 "$1" -bordercolor '#F0F0F0' -border 1 -fuzz 25% -trim -f
 for ceiling in 2.55 123.456; do
   case $ceiling in 2.55) text=2.55 ;; 123.456) text=123 ;; esac
   start Quellor "$quellor" --ceiling "$ceiling"
-  import-im6.q16 -window "$win" "$work/label_$text.png"
+  timeout 60 import-im6.q16 -window "$win" "$work/label_$text.png" || fail "no screenshot of the window"
   stop
   convert-im6.q16 "$work/label_$text.png" -crop "$((CLIENT_W - VIEW_RIGHT))x$LABEL_H+$VIEW_RIGHT+$LABEL_TOP" +repage \
     "$work/label_${text}_band.png"
@@ -126,7 +137,7 @@ start Quellor "$quellor"
 over_form
 xdotool key F1
 box_shown
-import-im6.q16 -window "$box" "$work/f1.png"
+timeout 60 import-im6.q16 -window "$box" "$work/f1.png" || fail "no screenshot of the box"
 convert-im6.q16 "$work/f1.png" -colorspace Gray -depth 8 -compress none pgm:- | tr -s ' \n' '\n\n' | awk '
   NR == 2 { w = $1 } NR == 3 { h = $1 } NR <= 4 { next }
   { i = NR - 5; y = int(i / w); x = i % w; if ($1 < 128) { ink[y, x] = 1; row[y] = 1 } }
@@ -197,7 +208,7 @@ grep -q "program specified minimum size: $CLIENT_W by $CLIENT_H" "$work/win.prop
 # the screen.
 xdotool key ctrl+p
 box_shown
-import-im6.q16 -window "$box" "$work/printing.png"
+timeout 60 import-im6.q16 -window "$box" "$work/printing.png" || fail "no screenshot of the box"
 geometry "$box"
 screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
 [ "$X" -ge 0 ] && [ $((X + W)) -le "$screen_w" ] || fail "the box at $X, ${W} wide, leaves the screen"
