@@ -62,6 +62,14 @@ pid_t Start(const std::vector<std::string>& argv, const Launch& how, const std::
         unsetenv(name.c_str());
     for (const auto& [name, value] : how.set)
         setenv(name.c_str(), value.c_str(), 1);
+    // The sanitizer build's leak checker stops every thread at exit and
+    // reads each one's thread-local storage; in a program that has loaded
+    // the GL driver it can read a garbage dynamic range there and crash
+    // ("Tracer caught signal 11"), a fault of the checker's runtime. The
+    // demo's leak check leaves thread-local storage out (blocks that system
+    // libraries keep only there are suppressed in lsan.supp).
+    if (const char* lsan = getenv("LSAN_OPTIONS"))
+        setenv("LSAN_OPTIONS", (std::string(lsan) + ":use_tls=0:print_suppressions=0").c_str(), 1);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0)
