@@ -52,7 +52,7 @@ start() {
   pid=$!
   win=""
   for _ in $(seq 1 200); do
-    win=$(xdotool search --name "^$title\$" 2>/dev/null | head -1) || true
+    win=$(xdotool search --pid "$pid" --name "^$title\$" 2>/dev/null | head -1) || true
     [ -n "$win" ] && break
     sleep 0.1
   done
@@ -70,11 +70,11 @@ viewable() {
   done
   fail "window $1 was never shown"
 }
-windows() { xdotool search --name "^$title\$" 2>/dev/null | wc -l; }
+windows() { xdotool search --pid "$pid" --name "^$title\$" 2>/dev/null | wc -l; }
 # box: waits for a message box, sets $box to it.
 box_shown() {
   for _ in $(seq 1 100); do
-    box=$(xdotool search --name "^$title\$" 2>/dev/null | grep -v "^$win\$" | head -1) || true
+    box=$(xdotool search --pid "$pid" --name "^$title\$" 2>/dev/null | grep -v "^$win\$" | head -1) || true
     [ -n "$box" ] && { viewable "$box"; sleep 0.5; return 0; }
     sleep 0.1
   done

@@ -30,13 +30,13 @@ mkdir -p "$work/run"
 pid=$!
 win=""
 for _ in $(seq 1 200); do
-  win=$(xdotool search --name '^Quellor$' 2>/dev/null | head -1) || true
+  win=$(xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | head -1) || true
   [ -n "$win" ] && break
   sleep 0.1
 done
 [ -n "$win" ] || fail "no window titled Quellor appeared"
 
-windows() { xdotool search --name '^Quellor$' 2>/dev/null | wc -l; }
+windows() { xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | wc -l; }
 # save: Ctrl+S with the pointer over the image, then closes the message box.
 save() {
   xdotool mousemove --window "$win" $POINTER_X $POINTER_Y

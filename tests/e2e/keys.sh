@@ -39,14 +39,14 @@ start() {
   pid=$!
   win=""
   for _ in $(seq 1 200); do
-    win=$(xdotool search --name '^Quellor$' 2>/dev/null | head -1) || true
+    win=$(xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | head -1) || true
     [ -n "$win" ] && break
     sleep 0.1
   done
   [ -n "$win" ] || fail "no window titled Quellor appeared"
 }
 # windows: how many windows are titled Quellor (the main one and message boxes).
-windows() { xdotool search --name '^Quellor$' 2>/dev/null | wc -l; }
+windows() { xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | wc -l; }
 # dialog_shown: waits until a message box is up.
 dialog_shown() {
   for _ in $(seq 1 100); do

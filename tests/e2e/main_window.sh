@@ -27,7 +27,7 @@ pid=$!
 
 win=""
 for _ in $(seq 1 100); do
-  win=$(xdotool search --name '^Quellor$' 2>/dev/null | head -1) || true
+  win=$(xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | head -1) || true
   [ -n "$win" ] && break
   sleep 0.1
 done
