@@ -84,13 +84,18 @@ repere::repere(TImage* im, double x1, double x2, double y1, double y2) : yRange(
 
 RepereCorners RepereMap(const repere& frame, const box& b, int W, int H)
 {
+    return RepereMapBounds(frame, inf(b[1]), sup(b[1]), inf(b[2]), sup(b[2]), W, H);
+}
+
+RepereCorners RepereMapBounds(const repere& frame, double x1, double x2, double y1, double y2, int W, int H)
+{
     const Coefficients& k = CoefficientsFor(frame, W, H);
     const double sx = k.sx, ox = k.ox, sy = k.sy, oy = k.oy;
     RepereCorners c;
-    c.X1 = TruncateCorner(sx * inf(b[1]) + ox);
-    c.Y1 = TruncateCorner(sy * inf(b[2]) + oy);
-    c.X2 = TruncateCorner(sx * sup(b[1]) + ox + 1.0);
-    c.Y2 = TruncateCorner(sy * sup(b[2]) + oy - 1.0);
+    c.X1 = TruncateCorner(sx * x1 + ox);
+    c.Y1 = TruncateCorner(sy * y1 + oy);
+    c.X2 = TruncateCorner(sx * x2 + ox + 1.0);
+    c.Y2 = TruncateCorner(sy * y2 + oy - 1.0);
     return c;
 }
 

@@ -37,3 +37,5 @@ struct RepereCorners {
     int X1, Y1, X2, Y2;
 };
 RepereCorners RepereMap(const repere& frame, const box& b, int W, int H);
+// The same corners for the rectangle [x1, x2] x [y1, y2] given by its bounds.
+RepereCorners RepereMapBounds(const repere& frame, double x1, double x2, double y1, double y2, int W, int H);

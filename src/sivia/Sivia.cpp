@@ -12,6 +12,8 @@
 // every bisection.
 #include "Sivia.h"
 
+#include "PlaneView.h"
+
 #include "Geometry.h"
 
 #include <array>
@@ -686,11 +688,43 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObser
     Pave(X, mode, precision, sink);
 }
 
+namespace {
+
+// Draws each paint on a canvas of W x H pixels, through a view's mapping.
+class ViewPainter : public SiviaObserver {
+public:
+    ViewPainter(TCanvas& canvas, int W, int H, const PlaneView& view) : canvas_(canvas), W_(W), H_(H), view_(view) {}
+
+    void Paint(const box& b, SiviaRow row) override
+    {
+        const SiviaColours c = SiviaRowColours(row);
+        view_.Paint(canvas_, W_, H_, b, c.brush, c.pen);
+    }
+
+    // The view's box in white: the image before the first paint.
+    void Clear() { view_.Paint(canvas_, W_, H_, view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2(), clWhite, clWhite); }
+
+private:
+    TCanvas& canvas_;
+    const int W_, H_;
+    const PlaneView& view_;
+};
+
+}  // namespace
+
 void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
-    repere frame(image, inf(domain[1]), sup(domain[1]), inf(domain[2]), sup(domain[2]));
-    frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-    PaveInto(frame, domain, mode, precision, stats, control);
+    const PlaneView view(domain);
+    if (view.IsHome()) {
+        repere frame(image, inf(domain[1]), sup(domain[1]), inf(domain[2]), sup(domain[2]));
+        frame.DrawBox(domain, clWhite, clWhite, bsSolid);
+        PaveInto(frame, domain, mode, precision, stats, control);
+        return;
+    }
+    // Any other view paints through its own mapping (see PlaneView).
+    ViewPainter painter(*image->Canvas(), image->ClientWidth(), image->ClientHeight(), view);
+    painter.Clear();
+    SiviaPave(domain, mode, precision, stats, &painter, control);
 }
 
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
@@ -701,45 +735,48 @@ void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precisi
     PaveDomain(image, domain, mode, precision, stats, control);
 }
 
-namespace {
-
-// Draws each paint on a bitmap, through the mapping of a frame.
-class BitmapPainter : public SiviaObserver {
-public:
-    BitmapPainter(TBitmap& bitmap, const repere& frame) : bitmap_(bitmap), frame_(frame) {}
-
-    void Paint(const box& b, SiviaRow row) override
-    {
-        const SiviaColours c = SiviaRowColours(row);
-        Draw(b, c.brush, c.pen);
-    }
-
-    void Draw(const box& b, TColor brush, TColor pen)
-    {
-        if (b.empty)
-            return;
-        TCanvas* canvas = bitmap_.Canvas();
-        canvas->Brush()->Style = bsSolid;
-        canvas->Brush()->Color = brush;
-        canvas->Pen()->Color = pen;
-        const RepereCorners c = RepereMap(frame_, b, bitmap_.Width(), bitmap_.Height());
-        canvas->Rectangle(c.X1, c.Y1, c.X2, c.Y2);
-    }
-
-private:
-    TBitmap& bitmap_;
-    const repere& frame_;
-};
-
-}  // namespace
+void PaveDomain(TBitmap& bitmap, const box& domain, int mode, double precision, SiviaStats* stats,
+                const PavingControl* control)
+{
+    const PlaneView view(domain);
+    ViewPainter painter(*bitmap.Canvas(), bitmap.Width(), bitmap.Height(), view);
+    painter.Clear();
+    box paved(domain);
+    SiviaPave(paved, mode, precision, stats, &painter, control);
+}
 
 void PaveConfigurationSpace(TBitmap& bitmap, int mode, double precision, const PavingControl* control)
 {
-    box plane(2, true);
-    plane[1] = interval(-kPi, kPi);
-    plane[2] = interval(-kPi, kPi);
-    const repere frame(nullptr, -kPi, kPi, -kPi, kPi);
-    BitmapPainter painter(bitmap, frame);
-    painter.Draw(plane, clWhite, clWhite);
-    SiviaPave(plane, mode, precision, nullptr, &painter, control);
+    PaveDomain(bitmap, PlaneView().Shown(), mode, precision, nullptr, control);
+}
+
+void PaintRecorder::Paint(const box& b, SiviaRow row)
+{
+    paints.push_back(RecordedPaint{inf(b[1]), sup(b[1]), inf(b[2]), sup(b[2]), row});
+}
+
+bool SiviaLocate(const box& X, double precision, double a1, double a2, LocatedBox& found)
+{
+    const auto holds = [&](const box& b) {
+        return inf(b[1]) <= a1 && a1 <= sup(b[1]) && inf(b[2]) <= a2 && a2 <= sup(b[2]);
+    };
+    if (X.empty || X.dim != 2 || !holds(X))
+        return false;
+    PavingCaches caches(nullptr);
+    box current(X), first(X), second(X);
+    int cuts = 0;
+    for (;;) {
+        // As both pavers decide: a narrow box takes its verdict's row; a
+        // wide one its verdict's row when there is one, else it is cut.
+        const bool narrow = Narrow(current, max_width(current), precision);
+        const tribool verdict = Verdict(current, caches);
+        if (narrow || verdict != tribool()) {
+            found = LocatedBox{inf(current[1]), sup(current[1]), inf(current[2]), sup(current[2]), FinalRow(verdict),
+                               cuts};
+            return true;
+        }
+        bisect(current, first, second);
+        ++cuts;
+        current = holds(second) ? second : first;
+    }
 }

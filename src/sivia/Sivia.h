@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 #include <stdexcept>
 
 // ---- Unit state (static storage, constant-initialised) ----------------------
@@ -198,10 +199,38 @@ void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaSta
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
                             const PavingControl* control = nullptr);
 
-// The same paving painted into `bitmap` (which keeps its size) instead of an
-// image control: cleared white, then each paint drawn with the pixels
-// PaveConfigurationSpace gives an image of that size. It touches no state
-// that other pavings share (not pavingFrame), so it may run on a thread of
-// its own when `control` carries the paving's ceiling and scene, and nobody
-// else uses the bitmap meanwhile.
+// The paving of `domain` painted into `bitmap` (which keeps its size) instead
+// of an image control: cleared white, then each paint drawn with the pixels
+// PaveDomain gives an image of that size. It touches no state that other
+// pavings share (not pavingFrame), so it may run on a thread of its own when
+// `control` carries the paving's ceiling and scene, and nobody else uses the
+// bitmap meanwhile.
+void PaveDomain(TBitmap& bitmap, const box& domain, int mode, double precision, SiviaStats* stats,
+                const PavingControl* control);
+// The same for the whole configuration space [-pi, pi] x [-pi, pi].
 void PaveConfigurationSpace(TBitmap& bitmap, int mode, double precision, const PavingControl* control);
+
+// One paint of a paving: the bounds of the box painted and its row.
+struct RecordedPaint {
+    double lo1, hi1, lo2, hi2;
+    SiviaRow row;
+};
+// Keeps every paint of a paving, in order (for playing it back).
+class PaintRecorder : public SiviaObserver {
+public:
+    void Paint(const box& b, SiviaRow row) override;
+    std::vector<RecordedPaint> paints;
+};
+
+// The final box of a paving that holds a configuration.
+struct LocatedBox {
+    double lo1, hi1, lo2, hi2;
+    SiviaRow row;  // srFeasible, srInfeasible or srUndecided
+    int cuts;      // bisections that made it from the paved box
+};
+// Follows the paving of `X` at `precision` (either mode: both end in the same
+// final boxes) down to the final box that holds (a1, a2), classifying only
+// the boxes on the way: about one robot test per cut. A point on a cut goes
+// to the second half, which is painted after the first. False when the
+// point is outside X or not a number.
+bool SiviaLocate(const box& X, double precision, double a1, double a2, LocatedBox& found);

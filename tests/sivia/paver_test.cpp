@@ -636,6 +636,9 @@ TEST_F(SiviaImage, PaveDomainMapsTheDomainOntoTheImage)
     // 1e-6 radian around a boundary point.
     for (const Case& c : {Case{0.2, 1.0, 0.5, 1.5, 2}, Case{-0.5, 0.0, -3.0, -2.0, 1},
                           Case{0.6 - 5e-7, 0.6 + 5e-7, 0.29542795 - 5e-7, 0.29542795 + 5e-7, 2},
+                          // A billionth of a radian per pixel, the deepest zoom.
+                          Case{0.6 - 1.8e-7, 0.6 + 1.8e-7, 0.2954279526304415 - 1.8e-7, 0.2954279526304415 + 1.8e-7, 2},
+                          Case{2.9, 2.9 + 3.6e-7, 1.0, 1.0 + 3.6e-7, 1},
                           Case{-kTestPi, kTestPi, -kTestPi, kTestPi, 2}}) {
         SCOPED_TRACE(testing::Message() << c.x1lo << " " << c.x2lo);
         const double precision = 0.05 * (c.x1hi - c.x1lo) / (2 * kTestPi);
@@ -719,6 +722,67 @@ TEST(SiviaOwnContext, BitmapPavingEqualsTheImagePavingOfItsCeilingAndScene)
         PaveConfigurationSpace(bitmap, mode, 0.02, &control);
         EXPECT_EQ(bitmap.Surface().pixels, PixelsOf(image));
     }
+}
+
+// Painted into a bitmap, any view has the pixels of the image control's
+// paving of the same domain.
+TEST(SiviaOwnContext, BitmapPavingOfADomainEqualsTheImagePaving)
+{
+    SetCeiling(2.3);
+    for (const box& d : {Domain(), MakeBox(0.2, 1.0, 0.5, 1.3), MakeBox(0.6 - 1.8e-7, 0.6 + 1.8e-7, 0.295, 0.295 + 3.6e-7)}) {
+        for (int mode : {kSiviaQueue, kSiviaRecursive}) {
+            SCOPED_TRACE(testing::Message() << inf(d[1]) << " mode " << mode);
+            const double precision = 0.05 * width(d[1]) / (2 * kTestPi);
+            TImage image(nullptr);
+            image.SetBounds(0, 0, 360, 360);
+            box paved(d);
+            SiviaStats fromImage, fromBitmap;
+            PaveDomain(&image, paved, mode, precision, &fromImage);
+            TBitmap bitmap;
+            bitmap.SetSize(360, 360);
+            PaveDomain(bitmap, d, mode, precision, &fromBitmap, nullptr);
+            EXPECT_EQ(bitmap.Surface().pixels, PixelsOf(image));
+            EXPECT_EQ(fromBitmap.red, fromImage.red);
+            EXPECT_EQ(fromBitmap.bisections, fromImage.bisections);
+        }
+    }
+}
+
+// Following the paving down to a point finds the final box of the paving
+// that holds it, with its row and the number of cuts that made it (each cut
+// halves one side: counted from the box's size).
+TEST(SiviaLocate, FindsTheFinalBoxHoldingThePoint)
+{
+    SetCeiling(2.3);
+    for (const box& d : {Domain(), MakeBox(0.5, 0.7, 0.2, 0.4)}) {
+        const double precision = 0.05 * width(d[1]) / (2 * kTestPi);
+        const std::vector<Painted> finals = Finals(Pave(d, kSiviaQueue, precision));
+        std::set<SiviaRow> rowsSeen;
+        // A grid of points, some of them on cuts (the grid's lines halve d).
+        for (int i = 0; i <= 64; ++i) {
+            for (int j = 0; j <= 64; ++j) {
+                const double a1 = inf(d[1]) + width(d[1]) * i / 64;
+                const double a2 = inf(d[2]) + width(d[2]) * j / 64;
+                SCOPED_TRACE(testing::Message() << a1 << ", " << a2);
+                LocatedBox found{};
+                ASSERT_TRUE(SiviaLocate(d, precision, a1, a2, found));
+                ASSERT_TRUE(found.lo1 <= a1 && a1 <= found.hi1 && found.lo2 <= a2 && a2 <= found.hi2);
+                const auto same = std::find_if(finals.begin(), finals.end(), [&](const Painted& p) {
+                    return p.c1.lo == found.lo1 && p.c1.hi == found.hi1 && p.c2.lo == found.lo2 && p.c2.hi == found.hi2;
+                });
+                ASSERT_NE(same, finals.end()) << "not a final box of the paving";
+                EXPECT_EQ(same->row, found.row);
+                const int cuts = static_cast<int>(std::lround(std::log2(width(d[1]) / (found.hi1 - found.lo1)) +
+                                                              std::log2(width(d[2]) / (found.hi2 - found.lo2))));
+                EXPECT_EQ(found.cuts, cuts);
+                rowsSeen.insert(found.row);
+            }
+        }
+        EXPECT_EQ(rowsSeen.size(), 3u);
+    }
+    LocatedBox found{};
+    EXPECT_FALSE(SiviaLocate(Domain(), 0.05, 4.0, 0.0, found));
+    EXPECT_FALSE(SiviaLocate(Domain(), 0.05, 0.0, std::nan(""), found));
 }
 
 // A set cancel flag stops the paving before its next box, and one that is

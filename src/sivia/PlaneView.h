@@ -1,0 +1,58 @@
+// A view of the plane of angles on an image: the box of configurations it
+// shows, where each box of the plane falls on the image's pixels, and which
+// configuration a pixel stands for.
+//
+// The home view shows [-pi, pi] x [-pi, pi] through the plot frame exactly as
+// the main window's paving does. Any other view (zoomed or moved) maps each
+// box's offsets from the view's lower-left corner through a plot frame over
+// [0, width] x [0, height]: the frame's single-precision offsets would
+// otherwise shift a deeply zoomed image by many pixels (about 128 at a
+// billionth of a radian per pixel), while offsets from the corner keep every
+// corner within a small fraction of a pixel of where it belongs.
+#pragma once
+
+#include "Graphics.h"
+#include "Repere.h"
+#include "box.h"
+#include "interval.h"
+
+class PlaneView {
+public:
+    // The home view.
+    PlaneView();
+    // The view showing shown[1] (horizontally) x shown[2] (vertically).
+    explicit PlaneView(const box& shown);
+    PlaneView(double x1lo, double x1hi, double x2lo, double x2hi);
+
+    double Lo1() const { return lo1_; }
+    double Hi1() const { return hi1_; }
+    double Lo2() const { return lo2_; }
+    double Hi2() const { return hi2_; }
+    // The box shown, as a new box of dimension 2.
+    box Shown() const;
+    // Whether this is [-pi, pi] x [-pi, pi], bit for bit.
+    bool IsHome() const { return home_; }
+
+    // Where the rectangle [x1, x2] x [y1, y2] of the plane falls on an
+    // image of W x H pixels: the corners that the canvas's Rectangle takes.
+    RepereCorners Corners(double x1, double x2, double y1, double y2, int W, int H) const;
+    RepereCorners Corners(const box& b, int W, int H) const;
+    // Paints `b` (nothing when it is empty) as the plot frame does: outline
+    // in `pen`, solid interior in `brush`.
+    void Paint(TCanvas& canvas, int W, int H, const box& b, TColor brush, TColor pen) const;
+    void Paint(TCanvas& canvas, int W, int H, double x1, double x2, double y1, double y2, TColor brush,
+               TColor pen) const;
+
+    // The configuration at the top-left corner of pixel (X, Y) of an image
+    // of W x H pixels, in radians: the point that the window's labels name.
+    double Angle1At(int X, int W) const;
+    double Angle2At(int Y, int H) const;
+
+private:
+    double lo1_, hi1_, lo2_, hi2_;
+    bool home_;
+    // Home: the frame over the view, origin 0. Otherwise: the frame over
+    // [0, width] x [0, height], origin the lower-left corner.
+    repere frame_;
+    double origin1_, origin2_;
+};
