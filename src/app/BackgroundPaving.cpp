@@ -2,9 +2,10 @@
 // reports its progress and outcome through atomics.
 #include "BackgroundPaving.h"
 
-BackgroundPaving::BackgroundPaving(int width, int height, int mode, double precision, long long maxBoxes,
-                                   double ceiling, const armscene::ArmScene& scene)
-    : precision_(precision), maxBoxes_(maxBoxes), ceiling_(ceiling), scene_(scene)
+BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision,
+                                   long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
+    : view_(view),
+      precision_(precision), maxBoxes_(maxBoxes), ceiling_(ceiling), scene_(scene)
 {
     bitmap_.SetSize(width, height);
     bitmap_.Canvas();  // made here rather than on the paving's thread
@@ -27,7 +28,7 @@ void BackgroundPaving::Run(int mode)
     control.progress = [this](long long boxes, int) { boxes_.store(boxes, std::memory_order_relaxed); };
     Outcome outcome = Outcome::Finished;
     try {
-        PaveConfigurationSpace(bitmap_, mode, precision_, &control);
+        PaveDomain(bitmap_, view_.Shown(), mode, precision_, nullptr, &control);
     } catch (const PavingTooFine&) {
         outcome = Outcome::TooFine;
     } catch (const PavingCancelled&) {

@@ -1,10 +1,11 @@
-// A paving of the configuration space on a thread of its own, into a bitmap
+// A paving of a view of the configuration space on a thread of its own, into a bitmap
 // of its own, with copies of the ceiling and scene it paves under: the window
 // stays responsive meanwhile and takes the bitmap once the paving is done.
 #pragma once
 
 #include "ArmScene.h"
 #include "Graphics.h"
+#include "PlaneView.h"
 #include "Sivia.h"
 
 #include <atomic>
@@ -14,9 +15,9 @@ class BackgroundPaving {
 public:
     enum class Outcome { Running, Finished, TooFine };
 
-    // Starts paving a `width` x `height` image.
-    BackgroundPaving(int width, int height, int mode, double precision, long long maxBoxes, double ceiling,
-                     const armscene::ArmScene& scene);
+    // Starts paving `view` onto a `width` x `height` image.
+    BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision, long long maxBoxes,
+                     double ceiling, const armscene::ArmScene& scene);
     // Abandons the paving if it still runs, and waits for its thread (which
     // stops before its next box).
     ~BackgroundPaving();
@@ -36,6 +37,7 @@ public:
 private:
     void Run(int mode);
 
+    const PlaneView view_;
     const double precision_;
     const long long maxBoxes_;
     const double ceiling_;

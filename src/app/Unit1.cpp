@@ -36,6 +36,18 @@ const char* const kKeysHelp = "Keys of the Quellor window:\n"
                               "F1\tshow this list\n"
                               "Ctrl+Q, Escape\tclose the window\n"
                               "\n"
+                              "Playing the paving:\n"
+                              "Space\tplay the paving paint by paint; pause and resume\n"
+                              "Right\tone more paint (while paused)\n"
+                              "End\tevery paint at once\n"
+                              "+, -\tplay twice or half as fast (with Ctrl: ten times)\n"
+                              "M\tswitch between breadth first and depth first, and play again\n"
+                              "\n"
+                              "In the configuration space:\n"
+                              "Wheel\tzoom in or out around the pointer\n"
+                              "Middle or right drag\tmove the view\n"
+                              "Home\tback to the whole plane of angles\n"
+                              "\n"
                               "In the working space:\n"
                               "Left drag\tmove an obstacle; the configuration space follows\n"
                               "Right click\tremove an obstacle, or add a disc on empty ground";
@@ -50,6 +62,16 @@ constexpr int kFileNameDigits = 6;
 constexpr int kMaxNameNumber = 9999;
 
 AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
+
+// Decimals that tell apart two values `step` apart: 10^-decimals <= step.
+int DecimalsFor(double step)
+{
+    if (!(step > 0.0) || step >= 1.0)
+        return 0;
+    return std::min(15, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
+}
+
+const char* ModeName(int mode) { return mode == kSiviaRecursive ? "depth first" : "breadth first"; }
 
 // A new file of the current folder, for a writer that takes a name; raises
 // Exception when it cannot be made.
@@ -86,7 +108,8 @@ std::string CeilingInFileName(double ceiling)
     return std::string(buffer, r.ptr);
 }
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner), scene(Settings.scene)
+TForm1::TForm1(TComponent* Owner)
+    : TForm(Owner), scene(Settings.scene), mode_(Settings.mode), playSpeed_(kPlaySpeed)
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
@@ -99,11 +122,17 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner), scene(Settings.scene)
     feasible = tribool();
     pavingTimer_.SetInterval(kPavingPollMs);
     pavingTimer_.OnTimer = [this] { PavingTick(); };
+    playTimer_.SetInterval(kPlayTickMs);
+    playTimer_.OnTimer = [this] { PlayTick(); };
+    Image1->OnMouseWheel = TMouseWheelEvent(this, &TForm1::Image1MouseWheel, "Image1MouseWheel");
+    Image1->OnMouseDown = TMouseEvent(this, &TForm1::Image1MouseDown, "Image1MouseDown");
+    Image1->OnMouseUp = TMouseEvent(this, &TForm1::Image1MouseUp, "Image1MouseUp");
 }
 
 TForm1::~TForm1()
 {
     pavingTimer_.SetEnabled(false);
+    playTimer_.SetEnabled(false);
     background_.reset();
     if (CeilingSource() == &ceiling)
         SetCeilingSource(nullptr);
@@ -157,13 +186,17 @@ void TForm1::FormCreate(TObject* /*Sender*/)
     SetCaption(title);
     ceiling = Settings.ceiling;
     Button1Click(this);
+    if (Settings.play)
+        StartPlay();
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
-    // A paving still running is abandoned for this one.
+    // A paving still running, or a play, is abandoned for this one.
+    StopPlay();
     pavingTimer_.SetEnabled(false);
     background_.reset();
+    budgetStopped_ = false;
     StatusLine->SetCaption("");
     // Up to about a frame's work the paving is done here and now; a longer
     // one starts again on its own thread, the part done here showing
@@ -172,14 +205,13 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     PavingControl control;
     control.maxBoxes = std::min(Settings.maxBoxes, kForegroundBoxes);
     try {
-        Repave(Settings.mode, Settings.precision, nullptr, &control);
+        Repave(mode_, Settings.precision, nullptr, &control);
     } catch (const PavingTooFine& e) {
         if (Settings.maxBoxes <= kForegroundBoxes) {
             ShowBudgetStop(e.Precision(), e.MaxBoxes());
         } else {
-            background_ =
-                std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), Settings.mode,
-                                                   Settings.precision, Settings.maxBoxes, ceiling, scene);
+            background_ = std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), view_, mode_,
+                                                             ViewPrecision(), Settings.maxBoxes, ceiling, scene);
             pavingTimer_.SetEnabled(true);
             PavingTick();
         }
@@ -189,6 +221,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
 
 void TForm1::ShowBudgetStop(double precision, long long maxBoxes)
 {
+    budgetStopped_ = true;
     char text[200];
     std::snprintf(text, sizeof text,
                   "Precision %g needs more than %lld boxes: stopped there, the image shows the part done.", precision,
@@ -230,7 +263,20 @@ void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingC
 {
     Label1->SetCaption(scene.ceilingEnabled ? LabelNumber(ceiling) : AnsiString());
     PlaceCeilingLabel();
-    PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
+    if (view_.IsHome()) {
+        PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
+        return;
+    }
+    domain[1] = interval(view_.Lo1(), view_.Hi1());
+    domain[2] = interval(view_.Lo2(), view_.Hi2());
+    PaveDomain(Image1, domain, mode, precision * ((view_.Hi1() - view_.Lo1()) / (2 * kPi)), stats, control);
+}
+
+double TForm1::ViewPrecision() const
+{
+    if (view_.IsHome())
+        return Settings.precision;
+    return Settings.precision * ((view_.Hi1() - view_.Lo1()) / (2 * kPi));
 }
 
 // The label grows to the right with its text, as labels do. A value too wide
@@ -262,10 +308,26 @@ void TForm1::SpeedButton2Click(TObject* /*Sender*/)
 
 void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, int Y)
 {
-    alpha = X - kImageCentre;
-    beta = kImageCentre - Y;
-    Label2->SetCaption("alpha = " + LabelNumber(alpha) + kDegreeSign);
-    Label3->SetCaption("beta = " + LabelNumber(beta) + kDegreeSign);
+    if (panButton_ >= 0) {
+        ShowView(panFrom_.MovedBy(X - panX_, Y - panY_, Image1->ClientWidth(), Image1->ClientHeight()).InsideHome());
+        return;
+    }
+    if (view_.IsHome()) {
+        alpha = X - kImageCentre;
+        beta = kImageCentre - Y;
+        Label2->SetCaption("alpha = " + LabelNumber(alpha) + kDegreeSign);
+        Label3->SetCaption("beta = " + LabelNumber(beta) + kDegreeSign);
+    } else {
+        // The configuration at the pixel's corner, with the decimals that
+        // tell one pixel from the next.
+        alpha = Degrees(view_.Angle1At(X, Image1->ClientWidth()));
+        beta = Degrees(view_.Angle2At(Y, Image1->ClientHeight()));
+        const int decimals = DecimalsFor(Degrees(view_.Hi1() - view_.Lo1()) / Image1->ClientWidth());
+        Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
+        Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
+    }
+    if (!play_ && !background_ && !budgetStopped_)
+        ShowBoxAt(Radians(alpha), Radians(beta));
 
     const double a = Radians(alpha);
     const double s = Radians(alpha + beta);
@@ -302,7 +364,33 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Sh
     case win::VK_F1:
         ShowMessage(kKeysHelp);
         break;
+    case win::VK_SPACE:
+        PlayOrPause();
+        break;
+    case win::VK_RIGHT:
+        StepPlay();
+        break;
+    case win::VK_END:
+        FinishPlay();
+        break;
+    case win::VK_HOME:
+        ShowView(PlaneView());
+        break;
+    case win::VK_OEM_PLUS:
+    case win::VK_ADD:
+        ChangePlaySpeed(true, ctrl);
+        break;
+    case win::VK_OEM_MINUS:
+    case win::VK_SUBTRACT:
+        ChangePlaySpeed(false, ctrl);
+        break;
+    case 'M':
+        if (ctrl)
+            return;
+        SwitchMode();
+        break;
     case win::VK_ESCAPE:
+        StopPlay();
         background_.reset();
         Close();
         break;
@@ -319,6 +407,7 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Sh
     case 'Q':
         if (!ctrl)
             return;
+        StopPlay();
         background_.reset();
         Close();
         break;
@@ -495,4 +584,191 @@ void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShif
 {
     if (Button == mbLeft)
         dragged_ = -1;
+}
+
+// ---- Views --------------------------------------------------------------------
+
+void TForm1::ShowView(const PlaneView& view)
+{
+    view_ = view;
+    Button1Click(this);
+}
+
+void TForm1::ZoomAt(int X, int Y, bool in)
+{
+    const int W = Image1->ClientWidth(), H = Image1->ClientHeight();
+    if (in) {
+        const PlaneView zoomed = view_.ZoomedAt(X, Y, W, H, 2.0);
+        if ((zoomed.Hi1() - zoomed.Lo1()) / W < kFinestPixel) {
+            StatusLine->SetCaption("Zoomed in as far as it goes: a pixel would be narrower than 1e-9 radian.");
+            return;
+        }
+        ShowView(zoomed);
+    } else if (!view_.IsHome()) {
+        ShowView(view_.ZoomedAt(X, Y, W, H, 0.5).InsideHome());
+    }
+}
+
+void TForm1::Image1MouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int WheelDelta, int X, int Y)
+{
+    if (WheelDelta != 0)
+        ZoomAt(X, Y, WheelDelta > 0);
+}
+
+void TForm1::Image1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
+{
+    if (Button != mbMiddle && Button != mbRight)
+        return;
+    panButton_ = Button;
+    panFrom_ = view_;
+    panX_ = X;
+    panY_ = Y;
+}
+
+void TForm1::Image1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/, int /*Y*/)
+{
+    if (Button == panButton_)
+        panButton_ = -1;
+}
+
+void TForm1::ShowBoxAt(double a1, double a2)
+{
+    LocatedBox found{};
+    const box shown = view_.Shown();
+    if (!SiviaLocate(shown, ViewPrecision(), a1, a2, found)) {
+        StatusLine->SetCaption("");
+        return;
+    }
+    // Enough decimals for two significant digits of the box's width.
+    const double width = std::min(Degrees(found.hi1 - found.lo1), Degrees(found.hi2 - found.lo2));
+    const int decimals = std::min(15, std::max(0, 1 - static_cast<int>(std::floor(std::log10(width)))));
+    const auto degrees = [decimals](double radians) {
+        return std::string(FloatToStrF(Degrees(radians), ffFixed, 18, decimals).c_str()) + kDegreeSign;
+    };
+    const char* verdict = found.row == srFeasible     ? "feasible (true)"
+                          : found.row == srInfeasible ? "infeasible (false)"
+                                                      : "undecided";
+    const std::string text = "Box under the pointer: alpha " + degrees(found.lo1) + " to " + degrees(found.hi1) +
+                             ", beta " + degrees(found.lo2) + " to " + degrees(found.hi2) + ": " + verdict + ", " +
+                             std::to_string(found.cuts) + (found.cuts == 1 ? " cut" : " cuts");
+    StatusLine->SetCaption(text);
+}
+
+// ---- Playing the paving -----------------------------------------------------------
+
+void TForm1::StartPlay()
+{
+    StopPlay();
+    // The play shows the whole paving: one still running is not needed.
+    pavingTimer_.SetEnabled(false);
+    background_.reset();
+    try {
+        play_ = std::make_unique<PavingPlay>(view_, mode_, ViewPrecision(), std::min(Settings.maxBoxes, kPlayMaxBoxes),
+                                             Image1->ClientWidth(), Image1->ClientHeight());
+    } catch (const PavingTooFine& e) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Too long to play: the paving at precision %g has more than %lld boxes. "
+                      "Choose a coarser precision.",
+                      e.Precision(), e.MaxBoxes());
+        StatusLine->SetCaption(text);
+        return;
+    } catch (const std::bad_alloc&) {
+        StatusLine->SetCaption("Too long to play: not enough memory to record the paving.");
+        return;
+    }
+    playPaused_ = false;
+    playDue_ = 0.0;
+    playLast_ = std::chrono::steady_clock::now();
+    playTimer_.SetEnabled(true);
+    ShowPlay();
+}
+
+void TForm1::StopPlay()
+{
+    playTimer_.SetEnabled(false);
+    play_.reset();
+    playPaused_ = false;
+}
+
+void TForm1::PlayOrPause()
+{
+    if (!play_) {
+        StartPlay();
+        return;
+    }
+    playPaused_ = !playPaused_;
+    playTimer_.SetEnabled(!playPaused_);
+    playDue_ = 0.0;
+    playLast_ = std::chrono::steady_clock::now();
+    ShowPlay();
+}
+
+void TForm1::StepPlay()
+{
+    if (!play_ || !playPaused_)
+        return;
+    play_->ShowUpTo(play_->Shown() + 1);
+    ShowPlay();
+}
+
+void TForm1::FinishPlay()
+{
+    if (!play_)
+        return;
+    play_->ShowUpTo(play_->Total());
+    ShowPlay();
+}
+
+void TForm1::SwitchMode()
+{
+    mode_ = mode_ == kSiviaQueue ? kSiviaRecursive : kSiviaQueue;
+    StartPlay();
+}
+
+void TForm1::ChangePlaySpeed(bool faster, bool byTen)
+{
+    const long factor = byTen ? 10 : 2;
+    playSpeed_ = faster ? std::min(kMaxPlaySpeed, playSpeed_ * factor) : std::max(kMinPlaySpeed, playSpeed_ / factor);
+    if (play_)
+        ShowPlay();
+    else
+        StatusLine->SetCaption("Play speed: " + std::to_string(playSpeed_) + " paints a second.");
+}
+
+void TForm1::PlayTick()
+{
+    if (!play_ || playPaused_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    playDue_ += std::chrono::duration<double>(now - playLast_).count() * static_cast<double>(playSpeed_);
+    playLast_ = now;
+    const double whole = std::floor(playDue_);
+    playDue_ -= whole;
+    const std::size_t target =
+        whole >= static_cast<double>(play_->Total()) ? play_->Total() : play_->Shown() + static_cast<std::size_t>(whole);
+    if (target == play_->Shown())
+        return;
+    play_->ShowUpTo(target);
+    ShowPlay();
+}
+
+void TForm1::ShowPlay()
+{
+    TCanvas* canvas = Image1->Canvas();
+    canvas->Draw(0, 0, play_->Image());
+    play_->OutlineCurrent(*canvas);
+    const bool finished = play_->Finished();
+    const char* state = finished ? "Played" : playPaused_ ? "Paused" : "Playing";
+    char text[300];
+    const int n = std::snprintf(text, sizeof text,
+                                "%s %s at %ld paints/s: paint %zu of %zu; %lld true, %lld false, %lld undecided; ", state,
+                                ModeName(play_->Mode()), playSpeed_, play_->Shown(), play_->Total(),
+                                play_->Feasible(), play_->Infeasible(), play_->Undecided());
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof text)
+        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
+                      play_->Mode() == kSiviaQueue ? "queue %zu" : "depth %zu", play_->QueueOrDepth());
+    StatusLine->SetCaption(text);
+    if (finished)
+        StopPlay();
 }

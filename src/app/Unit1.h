@@ -8,11 +8,14 @@
 #include "Forms.h"
 #include "Geometry.h"
 #include "Openglpanel.h"
+#include "PavingPlay.h"
+#include "PlaneView.h"
 #include "Sivia.h"
 #include "Timers.h"
 #include "box.h"
 #include "interval.h"
 
+#include <chrono>
 #include <memory>
 
 class TForm1 : public TForm {
@@ -84,12 +87,74 @@ public:
     FieldTable Fields() override;
     MethodTable Methods() override;
 
+    // ---- Views: zoom and pan ----
+    // The view the configuration-space image shows; the home view,
+    // [-pi, pi] x [-pi, pi], at first.
+    const PlaneView& View() const { return view_; }
+    // Shows `view`: a fresh paving of its box (any play stops).
+    void ShowView(const PlaneView& view);
+    // The precision of the current view's pavings: the chosen one, scaled
+    // with the zoom so that the boundary stays as many pixels wide.
+    double ViewPrecision() const;
+    // The wheel over the image zooms in (away from the user) or out by 2 a
+    // notch around the pointer; the middle or right button drags the view.
+    void Image1MouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y);
+    void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // ---- Playing the paving ----
+    // The paving mode of the window's pavings and plays (M switches it).
+    int Mode() const { return mode_; }
+    // Starts playing the current view's paving from a white image.
+    void StartPlay();
+    // Space: starts a play, or pauses and resumes it.
+    void PlayOrPause();
+    // Right while paused: one more paint.
+    void StepPlay();
+    // End: every paint at once.
+    void FinishPlay();
+    // M: the other mode, and the play starts again in it.
+    void SwitchMode();
+    // + and - (times or divided by 10 with Ctrl): the play's speed.
+    void ChangePlaySpeed(bool faster, bool byTen);
+    // Stops a play where it is, its image staying (nothing when none plays).
+    void StopPlay();
+    // Shows the paints due since the last call at the play's speed.
+    void PlayTick();
+    // The play under way (null when none), whether it is paused, its speed.
+    const PavingPlay* Play() const { return play_.get(); }
+    bool PlayPaused() const { return playPaused_; }
+    long PlaySpeed() const { return playSpeed_; }
+
     // Whether a paving is still running on its own thread.
     bool Paving() const { return background_ != nullptr; }
     // Waits for a paving still running and shows it (for tests and saving).
     void FinishPaving();
 
 private:
+    PlaneView view_;
+    int mode_ = kSiviaQueue;
+    // A drag of the view with the middle or right button: the view and the
+    // pixel where it started; panButton_ is -1 when none.
+    int panButton_ = -1;
+    PlaneView panFrom_;
+    int panX_ = 0, panY_ = 0;
+    void ZoomAt(int X, int Y, bool in);
+    // The status line's text for the final box under pixel (X, Y) of the image.
+    void ShowBoxAt(double a1, double a2);
+    // Whether the last paving stopped at its budget (its image is partial).
+    bool budgetStopped_ = false;
+
+    std::unique_ptr<PavingPlay> play_;
+    bool playPaused_ = false;
+    long playSpeed_;
+    TTimer playTimer_;
+    std::chrono::steady_clock::time_point playLast_;
+    double playDue_ = 0.0;  // paints due but not yet shown, a fraction of one
+    // Puts the play's image and the box being classified on the screen,
+    // and its state in the status line.
+    void ShowPlay();
+
     // A paving too long for one go runs on its own thread; the timer shows
     // its progress and takes its image when it is done.
     std::unique_ptr<BackgroundPaving> background_;
@@ -125,6 +190,18 @@ constexpr long long kForegroundBoxes = 50'000;
 // How often the window looks at a paving on its own thread, milliseconds.
 constexpr unsigned kPavingPollMs = 40;
 
+// A play records at most this many boxes (about 70 MB of paints).
+constexpr long long kPlayMaxBoxes = 1'000'000;
+// The play's speed in paints a second: at first, and its limits.
+constexpr long kPlaySpeed = 400;
+constexpr long kMinPlaySpeed = 1;
+constexpr long kMaxPlaySpeed = 100'000;
+// How often a play shows its next paints, milliseconds.
+constexpr unsigned kPlayTickMs = 16;
+// Zooming in stops where a pixel of the image would be narrower than this,
+// in radians.
+constexpr double kFinestPixel = 1e-9;
+
 // The ceiling at start-up and its step, the built-in scene's. (The paving's
 // precision and pi come from the paver's headers.)
 constexpr double kInitialCeiling = 2.3;
@@ -142,6 +219,7 @@ struct PavingSettings {
     long long maxBoxes = kDefaultMaxBoxes;
     armscene::ArmScene scene = armscene::BuiltInScene();
     bool sceneGiven = false;  // a scene file was named
+    bool play = false;        // play the first paving at once
 };
 extern PavingSettings Settings;
 

@@ -27,6 +27,7 @@ const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "  --precision E   width below which undecided boxes are not bisected\n"
                      "                  (a positive number; default 0.05)\n"
                      "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
+                     "  --play          play the first paving paint by paint at once\n"
                      "  --help          show this text\n"
                      "  --version       show the version\n"
                      "\n"
@@ -34,6 +35,10 @@ const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "into the current folder, Ctrl+P prints the arm's view, F1 lists the keys,\n"
                      "Ctrl+Q or Escape closes the window. In the arm's view, drag an obstacle\n"
                      "with the left button; the right button removes one or adds a disc.\n"
+                     "Space plays the paving paint by paint (Space pauses, Right steps, End\n"
+                     "finishes, + and - change the speed, M switches breadth and depth first).\n"
+                     "The wheel zooms the configuration space, the middle or right button\n"
+                     "drags it, Home shows the whole of it again.\n"
                      "\n"
                      "Exit status: 0 done, 1 no X display, 2 bad arguments.\n";
 
@@ -58,6 +63,8 @@ Options Parse(int argc, char** argv)
             o.help = true;
         else if (arg == "--version")
             o.version = true;
+        else if (arg == "--play")
+            o.settings.play = true;
         else if (!ReadSceneOption(arg, value, o.sceneChoice) &&
                  !ReadPavingOption(arg, value, o.settings.ceiling, o.settings.precision, o.settings.mode))
             throw UsageError{"unknown option '" + arg + "' (see --help)"};

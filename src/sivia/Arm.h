@@ -16,3 +16,5 @@ constexpr double kDegreesPerHalfTurn = 180.0;
 // Degrees to radians, computed as degrees * pi / 180 in that order (the
 // order fixes the rounding, and so the verdicts near the ceiling).
 constexpr double Radians(double degrees) { return degrees * kPi / kDegreesPerHalfTurn; }
+// Radians to degrees.
+constexpr double Degrees(double radians) { return radians * kDegreesPerHalfTurn / kPi; }

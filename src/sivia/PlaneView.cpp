@@ -69,6 +69,51 @@ void PlaneView::Paint(TCanvas& canvas, int W, int H, const box& b, TColor brush,
     Paint(canvas, W, H, inf(b[1]), sup(b[1]), inf(b[2]), sup(b[2]), brush, pen);
 }
 
+PlaneView PlaneView::ZoomedAt(int X, int Y, int W, int H, double factor) const
+{
+    const double a1 = Angle1At(X, W), a2 = Angle2At(Y, H);
+    const double w1 = (hi1_ - lo1_) / factor, w2 = (hi2_ - lo2_) / factor;
+    const double lo1 = a1 - X * (w1 / W);
+    const double hi2 = a2 + Y * (w2 / H);
+    return PlaneView(lo1, lo1 + w1, hi2 - w2, hi2);
+}
+
+PlaneView PlaneView::MovedBy(int dX, int dY, int W, int H) const
+{
+    const double w1 = hi1_ - lo1_, w2 = hi2_ - lo2_;
+    const double lo1 = lo1_ - dX * (w1 / W);
+    const double hi2 = hi2_ + dY * (w2 / H);
+    return PlaneView(lo1, lo1 + w1, hi2 - w2, hi2);
+}
+
+PlaneView PlaneView::InsideHome() const
+{
+    const double w1 = hi1_ - lo1_, w2 = hi2_ - lo2_;
+    if (w1 >= 2 * kPi && w2 >= 2 * kPi)
+        return PlaneView();
+    // Each range shifted back inside [-pi, pi], or the whole of it.
+    const auto inside = [](double lo, double hi, double& outLo, double& outHi) {
+        const double w = hi - lo;
+        if (w >= 2 * kPi) {
+            outLo = -kPi;
+            outHi = kPi;
+        } else if (lo < -kPi) {
+            outLo = -kPi;
+            outHi = -kPi + w;
+        } else if (lo + w > kPi) {
+            outLo = kPi - w;
+            outHi = kPi;
+        } else {
+            outLo = lo;
+            outHi = hi;
+        }
+    };
+    double lo1, hi1, lo2, hi2;
+    inside(lo1_, hi1_, lo1, hi1);
+    inside(lo2_, hi2_, lo2, hi2);
+    return PlaneView(lo1, hi1, lo2, hi2);
+}
+
 double PlaneView::Angle1At(int X, int W) const { return lo1_ + X * ((hi1_ - lo1_) / W); }
 
 double PlaneView::Angle2At(int Y, int H) const { return hi2_ - Y * ((hi2_ - lo2_) / H); }

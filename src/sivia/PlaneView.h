@@ -48,6 +48,17 @@ public:
     double Angle1At(int X, int W) const;
     double Angle2At(int Y, int H) const;
 
+    // The view `factor` times narrower in both directions (wider when the
+    // factor is below 1) that keeps the configuration at the top-left corner
+    // of pixel (X, Y) of a W x H image at that corner: the wheel's zoom.
+    PlaneView ZoomedAt(int X, int Y, int W, int H, double factor) const;
+    // The view moved by (dX, dY) pixels of a W x H image: what was at pixel
+    // (0, 0) is then at (dX, dY). A drag of the view.
+    PlaneView MovedBy(int dX, int dY, int W, int H) const;
+    // The view moved, keeping its size, to lie inside the home view; the home
+    // view when it is at least as wide in both directions.
+    PlaneView InsideHome() const;
+
 private:
     double lo1_, hi1_, lo2_, hi2_;
     bool home_;

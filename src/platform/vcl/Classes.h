@@ -56,6 +56,9 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 using TNotifyEvent = TEvent<TObject*>;
 using TMouseMoveEvent = TEvent<TObject*, TShiftState, int, int>;
 using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int, int>;
+// A turn of the mouse wheel: the keys and buttons held, the turn (WHEEL_DELTA
+// a notch away from the user, minus that towards), and where the pointer is.
+using TMouseWheelEvent = TEvent<TObject*, TShiftState, int, int, int>;
 // A key pressed: its virtual-key code (set it to 0 to say the key has been
 // dealt with) and the Shift, Ctrl and Alt keys held with it.
 using TKeyEvent = TEvent<TObject*, std::uint16_t&, TShiftState>;

@@ -150,6 +150,12 @@ void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         OnMouseDown(this, button, shift, x, y);
 }
 
+void TControl::MouseWheel(TShiftState shift, int delta, int x, int y)
+{
+    if (OnMouseWheel)
+        OnMouseWheel(this, shift, delta, x, y);
+}
+
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (OnMouseUp)
@@ -372,6 +378,14 @@ void TWinControl::WindowMouse(TMouseAction action, TMouseButton button, const TS
         target->MouseUp(button, shift, cx, cy);
         break;
     }
+}
+
+void TWinControl::WindowMouseWheel(const TShiftState& shift, int delta, int x, int y)
+{
+    TControl* target = ControlAtPos(x, y);
+    const int cx = target == this ? x : x - target->Left();
+    const int cy = target == this ? y : y - target->Top();
+    target->MouseWheel(shift, delta, cx, cy);
 }
 
 void TWinControl::KeyDown(std::uint16_t& key, TShiftState shift)

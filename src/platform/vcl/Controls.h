@@ -61,6 +61,7 @@ public:
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseWheel(TShiftState shift, int delta, int x, int y);
     virtual void Click();
 
     // Draws a graphic control onto its parent's canvas at its own position.
@@ -71,6 +72,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
+    TMouseWheelEvent OnMouseWheel;
 
 protected:
     virtual void Resize();
@@ -157,6 +159,8 @@ protected:
     void WindowPaint(TCanvas& canvas) override;
     void WindowResized(int clientWidth, int clientHeight) override;
     void WindowMouse(TMouseAction action, TMouseButton button, const TShiftState& shift, int x, int y) override;
+    // The wheel goes to the control under the pointer, captured or not.
+    void WindowMouseWheel(const TShiftState& shift, int delta, int x, int y) override;
     void WindowKeyDown(std::uint16_t key, const TShiftState& shift) override;
     std::intptr_t WindowPaletteNews(const TMessage& message) override;
     // A windowed control asked to close loses its window.

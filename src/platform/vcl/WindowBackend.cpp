@@ -114,7 +114,7 @@ TShiftState ShiftFromKeyState()
 }
 
 // Mouse input, reported to the client in its client coordinates.
-void ReportMouse(WindowClient& client, const TMessage& m)
+void ReportMouse(win::HWND hwnd, WindowClient& client, const TMessage& m)
 {
     const int x = win::GET_X_LPARAM(m.LParam);
     const int y = win::GET_Y_LPARAM(m.LParam);
@@ -141,6 +141,16 @@ void ReportMouse(WindowClient& client, const TMessage& m)
     case win::WM_MBUTTONUP:
         client.WindowMouse(TMouseAction::Up, mbMiddle, shift, x, y);
         break;
+    case win::WM_MOUSEWHEEL: {
+        // The keys in the low word, the signed turn in the high word, the
+        // pointer in screen coordinates.
+        win::POINT p{x, y};
+        if (!win::ScreenToClient(hwnd, &p))
+            break;
+        const auto delta = static_cast<std::int16_t>((static_cast<std::uintptr_t>(m.WParam) >> 16) & 0xFFFF);
+        client.WindowMouseWheel(ShiftFromKeys(m.WParam & 0xFFFF), delta, p.x, p.y);
+        break;
+    }
     default:
         break;
     }
@@ -240,8 +250,9 @@ void WindowBackend::DefaultHandling(std::uintptr_t handle, TMessage& m)
     case win::WM_RBUTTONUP:
     case win::WM_MBUTTONDOWN:
     case win::WM_MBUTTONUP:
+    case win::WM_MOUSEWHEEL:
         if (record)
-            ReportMouse(*record->client, m);
+            ReportMouse(hwnd, *record->client, m);
         return;
     case win::WM_KEYDOWN:
         if (record)

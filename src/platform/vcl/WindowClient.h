@@ -77,6 +77,8 @@ public:
     virtual void WindowResized(int clientWidth, int clientHeight) = 0;
     // Mouse input at (x, y) of the client area.
     virtual void WindowMouse(TMouseAction action, TMouseButton button, const TShiftState& shift, int x, int y) = 0;
+    // A turn of the mouse wheel with the pointer at (x, y) of the client area.
+    virtual void WindowMouseWheel(const TShiftState& shift, int delta, int x, int y) = 0;
     // A key pressed while the window has the keyboard focus: its
     // virtual-key code and the Shift, Ctrl and Alt keys held with it.
     virtual void WindowKeyDown(std::uint16_t key, const TShiftState& shift) = 0;

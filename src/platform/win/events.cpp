@@ -199,6 +199,16 @@ WPARAM virtual_key(KeySym sym)
         return VK_INSERT;
     case XK_Delete:
         return VK_DELETE;
+    case XK_plus:
+    case XK_equal:
+        return VK_OEM_PLUS;
+    case XK_minus:
+    case XK_underscore:
+        return VK_OEM_MINUS;
+    case XK_KP_Add:
+        return VK_ADD;
+    case XK_KP_Subtract:
+        return VK_SUBTRACT;
     default:
         return 0;
     }

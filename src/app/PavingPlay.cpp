@@ -1,0 +1,105 @@
+// Playing a paving back: its paints, recorded once, drawn a few at a time.
+#include "PavingPlay.h"
+
+#include <algorithm>
+
+PavingPlay::PavingPlay(const PlaneView& view, int mode, double precision, long long maxBoxes, int width, int height)
+    : view_(view), mode_(mode)
+{
+    PaintRecorder recorder;
+    PavingControl control;
+    control.maxBoxes = maxBoxes;
+    box paved = view_.Shown();
+    SiviaPave(paved, mode, precision, nullptr, &recorder, &control);
+    paints_ = std::move(recorder.paints);
+    image_.SetSize(width, height);
+    view_.Paint(*image_.Canvas(), width, height, view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2(), clWhite,
+                clWhite);
+}
+
+void PavingPlay::ShowUpTo(std::size_t count)
+{
+    count = std::min(count, paints_.size());
+    TCanvas& canvas = *image_.Canvas();
+    for (; shown_ < count; ++shown_) {
+        const RecordedPaint& p = paints_[shown_];
+        const SiviaColours c = SiviaRowColours(p.row);
+        view_.Paint(canvas, image_.Width(), image_.Height(), p.lo1, p.hi1, p.lo2, p.hi2, c.brush, c.pen);
+        Follow(shown_);
+    }
+}
+
+void PavingPlay::Follow(std::size_t i)
+{
+    const SiviaRow row = paints_[i].row;
+    // Each box classified is either painted in its final row or cut, its two
+    // halves painted one after the other. Breadth first, it leaves the front
+    // of the queue and its halves join the back; depth first, it is the top
+    // of the pending boxes and its halves go on top, the first half next.
+    const auto take = [this] {
+        if (queue_ > 0)
+            --queue_;
+        if (!pending_.empty()) {
+            depth_ = pending_.back();
+            pending_.pop_back();
+        }
+    };
+    if (row != srHalf) {
+        take();
+        current_ = i;
+        switch (row) {
+        case srFeasible:
+            ++feasible_;
+            break;
+        case srInfeasible:
+            ++infeasible_;
+            break;
+        default:
+            ++undecided_;
+            break;
+        }
+        return;
+    }
+    if (!firstHalf_) {
+        take();
+        pending_.push_back(depth_ + 1);
+        pending_.push_back(depth_ + 1);
+        current_ = i;
+    }
+    ++queue_;
+    firstHalf_ = !firstHalf_;
+}
+
+bool PavingPlay::Current(double& lo1, double& hi1, double& lo2, double& hi2) const
+{
+    if (shown_ == 0 || Finished())
+        return false;
+    const RecordedPaint& p = paints_[current_];
+    lo1 = p.lo1;
+    hi1 = p.hi1;
+    lo2 = p.lo2;
+    hi2 = p.hi2;
+    if (p.row == srHalf && current_ + 1 < paints_.size()) {
+        // The box cut: both halves together.
+        const RecordedPaint& q = paints_[current_ + 1];
+        lo1 = std::min(lo1, q.lo1);
+        hi1 = std::max(hi1, q.hi1);
+        lo2 = std::min(lo2, q.lo2);
+        hi2 = std::max(hi2, q.hi2);
+    }
+    return true;
+}
+
+void PavingPlay::OutlineCurrent(TCanvas& canvas) const
+{
+    double lo1, hi1, lo2, hi2;
+    if (!Current(lo1, hi1, lo2, hi2))
+        return;
+    const RepereCorners c = view_.Corners(lo1, hi1, lo2, hi2, image_.Width(), image_.Height());
+    // One pixel outside the box's own outline, so that both show.
+    canvas.Brush()->Style = bsClear;
+    canvas.Pen()->Color = kClassifiedOutline;
+    canvas.Rectangle(std::min(c.X1, c.X2) - 1, std::min(c.Y1, c.Y2) - 1, std::max(c.X1, c.X2) + 1,
+                     std::max(c.Y1, c.Y2) + 1);
+    canvas.Brush()->Style = bsSolid;
+}
