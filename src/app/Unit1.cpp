@@ -443,14 +443,22 @@ void TForm1::SaveViews()
                 throw Exception(std::string("cannot write the scene: ") + std::strerror(err));
         }
         pngName = Place(png, stem + "-paving", ".png");
+        // A zoomed view says how to make it again without the window.
+        std::string viewNote;
+        if (!view_.IsHome()) {
+            char text[160];
+            std::snprintf(text, sizeof text, "\n(The view is quellor-pave --domain %.17g,%.17g,%.17g,%.17g.)",
+                          view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2());
+            viewNote = text;
+        }
         const std::string bmpName = Place(bmp, stem + "-arm", ".bmp");
         if (toml) {
             const std::string tomlName = Place(*toml, stem + "-scene", ".toml");
             ShowMessage("Saved the configuration space as " + pngName + ",\nthe working space as " + bmpName +
-                        "\nand the scene as " + tomlName + "\nin the current folder.");
+                        "\nand the scene as " + tomlName + "\nin the current folder." + viewNote);
         } else {
             ShowMessage("Saved the configuration space as " + pngName + "\nand the working space as " + bmpName +
-                        "\nin the current folder.");
+                        "\nin the current folder." + viewNote);
         }
     } catch (const std::exception& e) {
         ShowMessage(std::string("Saving failed: ") + e.what() +
@@ -639,9 +647,9 @@ void TForm1::ShowBoxAt(double a1, double a2)
         StatusLine->SetCaption("");
         return;
     }
-    // Enough decimals for two significant digits of the box's width.
+    // Enough decimals for three significant digits of the box's width.
     const double width = std::min(Degrees(found.hi1 - found.lo1), Degrees(found.hi2 - found.lo2));
-    const int decimals = std::min(15, std::max(0, 1 - static_cast<int>(std::floor(std::log10(width)))));
+    const int decimals = std::min(15, std::max(0, 2 - static_cast<int>(std::floor(std::log10(width)))));
     const auto degrees = [decimals](double radians) {
         return std::string(FloatToStrF(Degrees(radians), ffFixed, 18, decimals).c_str()) + kDegreeSign;
     };

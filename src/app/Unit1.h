@@ -193,7 +193,7 @@ constexpr unsigned kPavingPollMs = 40;
 // A play records at most this many boxes (about 70 MB of paints).
 constexpr long long kPlayMaxBoxes = 1'000'000;
 // The play's speed in paints a second: at first, and its limits.
-constexpr long kPlaySpeed = 400;
+constexpr long kPlaySpeed = 300;  // the 0.05 paving's 2,881 paints in about 10 s
 constexpr long kMinPlaySpeed = 1;
 constexpr long kMaxPlaySpeed = 100'000;
 // How often a play shows its next paints, milliseconds.
