@@ -57,7 +57,9 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "                  side at least 3.6e-7), mapped onto the whole image\n"
                      "                  as the window's zoom shows it (default: both angles\n"
                      "                  from -pi to pi); --stats and --boxes follow it; for\n"
-                     "                  .bmp and .png images only\n"
+                     "                  .bmp and .png images only. The precision scales with\n"
+                     "                  the first angle's range as the zoom scales it: it is\n"
+                     "                  E x (X1HI - X1LO) / 2pi\n"
                      "  --max-boxes N   give up, with exit status 1, when the paving would\n"
                      "                  classify more than N boxes (default 10000000, which\n"
                      "                  keeps memory under about 1 GB)\n"
@@ -365,19 +367,23 @@ int main(int argc, char** argv)
         // Every output is made before the first is written, so that a paving
         // past its budget writes nothing.
         const bool raster = o.format == PavingFormat::Bmp || o.format == PavingFormat::Png;
+        // A domain is paved as the window's zoom shows it: the boundary as
+        // many pixels wide as on the whole plane.
+        const double precision =
+            o.domainGiven ? o.precision * ((o.domain[1] - o.domain[0]) / (2 * kPi)) : o.precision;
         std::vector<std::uint8_t> image;
         if (raster) {
             TImage picture(nullptr);
             picture.SetBounds(0, 0, kImageSide, kImageSide);
             box domain = DomainBox(o.domain);
-            PaveDomain(&picture, domain, o.mode, o.precision, &stats, &control);
+            PaveDomain(&picture, domain, o.mode, precision, &stats, &control);
             image = o.format == PavingFormat::Bmp ? picture.Picture()->SaveToBytes()
                                                   : EncodePng(picture.Picture()->Surface());
         }
         std::vector<PavedBox> boxes;
         if (!raster || !o.boxes.empty()) {
             box domain = DomainBox(o.domain);
-            boxes = PaveBoxes(domain, o.mode, o.precision, &stats, &control);
+            boxes = PaveBoxes(domain, o.mode, precision, &stats, &control);
         }
         if (!raster) {
             image = EncodeVectorPaving(

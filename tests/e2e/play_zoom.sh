@@ -115,10 +115,11 @@ image depth_playing
 xdotool key End
 shows depth_ended "$work/home_depth.bmp"
 
-# 6. Three wheel notches at image pixel (220, 250), two at (40, 300): the
-# view is quellor-pave's paving of the zoomed domain, computed here as the
-# window does (the configuration at the pointer's pixel corner stays there,
-# the width halves). M left the window depth first.
+# 6. Five wheel notches at image pixel (214, 163), by the boundary of the
+# feasible set (the configuration (34, 17) degrees stays there): the view is quellor-pave's paving of the
+# zoomed domain, computed here as the window does (the configuration at the
+# pointer's pixel corner stays there, the width halves). M left the window
+# depth first.
 zoom() {  # zoom LO1 HI1 LO2 HI2 X Y -> the domain after one notch
   awk -v lo1="$1" -v hi1="$2" -v lo2="$3" -v hi2="$4" -v x="$5" -v y="$6" -v n="$IMAGE_SIZE" 'BEGIN {
     a1 = lo1 + x * ((hi1 - lo1) / n); a2 = hi2 - y * ((hi2 - lo2) / n)
@@ -133,7 +134,7 @@ notch() {
   # shellcheck disable=SC2086
   view=$(zoom $view "$1" "$2")
 }
-notch 220 250; notch 220 250; notch 220 250; notch 40 300; notch 40 300
+notch 214 163; notch 214 163; notch 214 163; notch 214 163; notch 214 163
 set -- $view
 "$pave" --mode 0 --domain "$1,$2,$3,$4" --out "$work/zoomed.bmp"
 shows zoomed "$work/zoomed.bmp"
@@ -148,6 +149,7 @@ view=$(awk -v lo1="$1" -v hi1="$2" -v lo2="$3" -v hi2="$4" -v n="$IMAGE_SIZE" 'B
 set -- $view
 "$pave" --mode 0 --domain "$1,$2,$3,$4" --out "$work/dragged.bmp"
 shows dragged "$work/dragged.bmp"
+[ "$(differs "$work/zoomed.png" "$work/dragged.png")" != "0" ] || fail "the drag changed nothing"
 # 8. Home: the whole plane again.
 xdotool mousemove --window "$win" 790 540 key Home
 shows home_again "$work/home_depth.bmp"
