@@ -55,30 +55,21 @@ BENCHMARK(BM_Pave_0_05)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pave_0_002)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pave_0_0005)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// Recording a paving for a play, step by step: the update's paving with every
-// paint stored in a vector reserved beforehand, nothing painted. Compare with
-// BM_FullUpdate, the instant paving into the image (at most 1.2 times it).
+// Recording a paving for a play, as the window's play does it: the update's
+// paving with every paint stored by the paver's recorder in a vector of its
+// own, nothing painted. Compare with BM_FullUpdate, the instant paving into
+// the image (at most 1.2 times it).
 void BM_RecordPaints(benchmark::State& state)
 {
-    struct Store : SiviaObserver {
-        struct Stored {
-            double x1lo, x1hi, x2lo, x2hi;
-            SiviaRow row;
-        };
-        std::vector<Stored> paints;
-        void Paint(const box& b, SiviaRow row) override
-        {
-            paints.push_back(Stored{b[1].lo, b[1].hi, b[2].lo, b[2].hi, row});
-        }
-    } store;
-    store.paints.reserve(1 << 14);
     box d = Domain();
+    std::size_t paints = 0;
     for (auto _ : state) {
-        store.paints.clear();
-        SiviaPave(d, kSiviaQueue, kPavingPrecision, nullptr, &store);
-        benchmark::DoNotOptimize(store.paints.data());
+        PaintRecorder recorder;
+        SiviaPave(d, kSiviaQueue, kPavingPrecision, nullptr, &recorder);
+        benchmark::DoNotOptimize(recorder.paints.data());
+        paints = recorder.paints.size();
     }
-    state.counters["paints"] = static_cast<double>(store.paints.size());
+    state.counters["paints"] = static_cast<double>(paints);
 }
 BENCHMARK(BM_RecordPaints)->Unit(benchmark::kMicrosecond);
 
