@@ -237,6 +237,8 @@ void TForm1::PavingTick()
     }
     const BackgroundPaving::Outcome outcome = background_->State();
     if (outcome == BackgroundPaving::Outcome::Running) {
+        if (std::chrono::steady_clock::now() < statusHeldUntil_)
+            return;
         char text[120];
         std::snprintf(text, sizeof text, "Paving at precision %g: %lld boxes so far...", background_->Precision(),
                       background_->Boxes());
@@ -667,13 +669,13 @@ void TForm1::ShowBoxAt(double a1, double a2)
 void TForm1::StartPlay()
 {
     StopPlay();
-    // The play shows the whole paving: one still running is not needed.
-    pavingTimer_.SetEnabled(false);
-    background_.reset();
+    std::unique_ptr<PavingPlay> play;
     try {
-        play_ = std::make_unique<PavingPlay>(view_, mode_, ViewPrecision(), std::min(Settings.maxBoxes, kPlayMaxBoxes),
-                                             Image1->ClientWidth(), Image1->ClientHeight());
+        play = std::make_unique<PavingPlay>(view_, mode_, ViewPrecision(), std::min(Settings.maxBoxes, kPlayMaxBoxes),
+                                            Image1->ClientWidth(), Image1->ClientHeight());
     } catch (const PavingTooFine& e) {
+        // A paving still running goes on; its progress waits a moment.
+        statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
         char text[200];
         std::snprintf(text, sizeof text,
                       "Too long to play: the paving at precision %g has more than %lld boxes. "
@@ -682,9 +684,14 @@ void TForm1::StartPlay()
         StatusLine->SetCaption(text);
         return;
     } catch (const std::bad_alloc&) {
+        statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
         StatusLine->SetCaption("Too long to play: not enough memory to record the paving.");
         return;
     }
+    // The play shows the whole paving: one still running is not needed.
+    pavingTimer_.SetEnabled(false);
+    background_.reset();
+    play_ = std::move(play);
     playPaused_ = false;
     playDue_ = 0.0;
     playLast_ = std::chrono::steady_clock::now();

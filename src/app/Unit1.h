@@ -160,6 +160,8 @@ private:
     std::unique_ptr<BackgroundPaving> background_;
     TTimer pavingTimer_;
     void PavingTick();
+    // Until then the status line keeps a note instead of the progress.
+    std::chrono::steady_clock::time_point statusHeldUntil_{};
     // Shows a paving stopped by its budget in the status line.
     void ShowBudgetStop(double precision, long long maxBoxes);
     // The scene's obstacles as the window's feasibility test takes them.
@@ -189,6 +191,8 @@ extern box domain;
 constexpr long long kForegroundBoxes = 50'000;
 // How often the window looks at a paving on its own thread, milliseconds.
 constexpr unsigned kPavingPollMs = 40;
+// How long a note stays in the status line before a paving's progress.
+constexpr int kStatusNoteSeconds = 4;
 
 // A play records at most this many boxes (about 70 MB of paints).
 constexpr long long kPlayMaxBoxes = 1'000'000;

@@ -174,6 +174,32 @@ TEST_F(MainWindowKeys, LongPavingGoesOnBehindTheWindow)
     EXPECT_TRUE(shown_.empty());
 }
 
+// A paving on its own thread can be played (the play records it whole and
+// takes its place) unless it is too long to play, when it goes on.
+TEST_F(MainWindowKeys, LongPavingPlaysOrGoesOn)
+{
+    Settings.precision = 0.001;
+    Application->CreateForm(Form1);
+    ASSERT_TRUE(Form1->Paving());
+    Press(win::VK_SPACE);
+    EXPECT_FALSE(Form1->Paving());
+    ASSERT_NE(Form1->Play(), nullptr);
+    Press(win::VK_END);
+    EXPECT_EQ(Form1->Play(), nullptr);
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(2.3, kSiviaQueue, 0.001));
+    delete Form1;
+    Form1 = nullptr;
+
+    Settings.precision = 1e-5;
+    Application->CreateForm(Form1);
+    ASSERT_TRUE(Form1->Paving());
+    Press(win::VK_SPACE);
+    EXPECT_EQ(Form1->Play(), nullptr);
+    EXPECT_TRUE(Form1->Paving());
+    EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()).rfind("Too long to play", 0), 0u)
+        << Form1->StatusLine->Caption().c_str();
+}
+
 // Stopped by its budget on its own thread, the paving says so in the status
 // line and shows the part done.
 TEST_F(MainWindowKeys, LongPavingPastItsBudgetSaysSoInTheStatusLine)

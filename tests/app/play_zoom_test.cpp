@@ -316,6 +316,32 @@ TEST_F(PlayAndZoom, WheelZoomsAroundThePointerAndHomeReturns)
     EXPECT_DOUBLE_EQ(Form1->View().Hi1(), 0.0);
 }
 
+// A play plays the view shown: from a white image to that view's paving,
+// and a wheel notch stops it for the new view.
+TEST_F(PlayAndZoom, PlaysTheViewShown)
+{
+    Bounds v{-kPi, kPi, -kPi, kPi};
+    for (int i = 0; i < 4; ++i) {
+        Form1->Image1->MouseWheel({}, 120, 214, 163);
+        v = Zoomed(v, 214, 163);
+    }
+    const std::vector<std::uint32_t> view = Shown();
+    ASSERT_EQ(view, PavedDomain(v, kSiviaQueue));
+    Form1->StartPlay();
+    ASSERT_NE(Form1->Play(), nullptr);
+    EXPECT_EQ(Form1->Play()->Total(), Recorded(kSiviaQueue, v.lo1, v.hi1, v.lo2, v.hi2,
+                                               kPavingPrecision * ((v.hi1 - v.lo1) / (2 * kPi)))
+                                          .size());
+    const std::vector<std::uint32_t> white = Shown();
+    EXPECT_EQ(std::count(white.begin(), white.end(), 0xFFFFFFu), kSide * kSide);
+    Form1->FinishPlay();
+    EXPECT_EQ(Shown(), view);
+    Form1->StartPlay();
+    Form1->Image1->MouseWheel({}, 120, 100, 100);
+    EXPECT_EQ(Form1->Play(), nullptr);
+    EXPECT_EQ(Shown(), PavedDomain(Zoomed(v, 100, 100), kSiviaQueue));
+}
+
 // At a zoom of 1024 the labels name the configuration at the pointer's
 // pixel, to a fraction of a pixel, with as many decimals as one pixel needs;
 // the arm takes that configuration.
