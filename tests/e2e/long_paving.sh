@@ -36,10 +36,15 @@ round() {
     [ -n "$win" ] || sleep 0.02
   done
   mapped=$(($(ms) - t0))
-  sleep 0.3
-  # The status line tells of the paving: it is not a plain band.
-  import-im6.q16 -window "$win" -crop "${STATUS_W}x${STATUS_H}+${STATUS_X}+${STATUS_Y}" +repage "$work/status.png"
-  colours=$(convert-im6.q16 "$work/status.png" -unique-colors txt:- | grep -c '^[0-9]') || true
+  # The status line tells of the paving: it is not a plain band (once the
+  # window has painted, which a loaded machine may delay).
+  colours=1
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.3
+    import-im6.q16 -window "$win" -crop "${STATUS_W}x${STATUS_H}+${STATUS_X}+${STATUS_Y}" +repage "$work/status.png"
+    colours=$(convert-im6.q16 "$work/status.png" -unique-colors txt:- | grep -c '^[0-9]') || true
+    [ "$colours" -gt 1 ] && break
+  done
   t1=$(ms)
   xdotool key --window "$win" Escape
   while kill -0 "$pid" 2>/dev/null && [ $(($(ms) - t1)) -lt 20000 ]; do sleep 0.01; done
