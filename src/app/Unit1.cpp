@@ -204,9 +204,13 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     // part painted so far stays.
     PavingControl control;
     control.maxBoxes = std::min(Settings.maxBoxes, kForegroundBoxes);
+    lastBoxes_ = 0;
     try {
-        Repave(mode_, Settings.precision, nullptr, &control);
+        SiviaStats stats;
+        Repave(mode_, Settings.precision, &stats, &control);
+        lastBoxes_ = stats.red + stats.blue + stats.yellow + stats.bisections;
     } catch (const PavingTooFine& e) {
+        lastBoxes_ = e.MaxBoxes();
         if (Settings.maxBoxes <= kForegroundBoxes) {
             ShowBudgetStop(e.Precision(), e.MaxBoxes());
         } else {
@@ -247,6 +251,7 @@ void TForm1::PavingTick()
     }
     pavingTimer_.SetEnabled(false);
     Image1->Canvas()->Draw(0, 0, background_->Bitmap());
+    lastBoxes_ = outcome == BackgroundPaving::Outcome::TooFine ? background_->MaxBoxes() : background_->Boxes();
     if (outcome == BackgroundPaving::Outcome::TooFine)
         ShowBudgetStop(background_->Precision(), background_->MaxBoxes());
     else
@@ -311,7 +316,7 @@ void TForm1::SpeedButton2Click(TObject* /*Sender*/)
 void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, int Y)
 {
     if (panButton_ >= 0) {
-        ShowView(panFrom_.MovedBy(X - panX_, Y - panY_, Image1->ClientWidth(), Image1->ClientHeight()).InsideHome());
+        SetView(panFrom_.MovedBy(X - panX_, Y - panY_, Image1->ClientWidth(), Image1->ClientHeight()).InsideHome());
         return;
     }
     if (view_.IsHome()) {
@@ -329,7 +334,7 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
     if (!play_ && !background_ && !budgetStopped_)
-        ShowBoxAt(Radians(alpha), Radians(beta));
+        ShowBoxAt(X, Y);
 
     const double a = Radians(alpha);
     const double s = Radians(alpha + beta);
@@ -445,17 +450,22 @@ void TForm1::SaveViews()
                 throw Exception(std::string("cannot write the scene: ") + std::strerror(err));
         }
         pngName = Place(png, stem + "-paving", ".png");
+        const std::string bmpName = Place(bmp, stem + "-arm", ".bmp");
+        const std::string tomlName = toml ? Place(*toml, stem + "-scene", ".toml") : std::string();
         // A zoomed view says how to make it again without the window.
         std::string viewNote;
         if (!view_.IsHome()) {
-            char text[160];
-            std::snprintf(text, sizeof text, "\n(The view is quellor-pave --domain %.17g,%.17g,%.17g,%.17g.)",
-                          view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2());
-            viewNote = text;
+            viewNote = "\n\nThe view again without the window:\nquellor-pave";
+            if (toml)
+                viewNote += " --scene " + tomlName;
+            else if (scene.rigorous)
+                viewNote += " --rigorous";
+            char text[240];
+            std::snprintf(text, sizeof text, " --ceiling %.17g --mode %d --precision %.17g\n--domain %.17g,%.17g,%.17g,%.17g",
+                          ceiling, mode_, Settings.precision, view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2());
+            viewNote += text;
         }
-        const std::string bmpName = Place(bmp, stem + "-arm", ".bmp");
         if (toml) {
-            const std::string tomlName = Place(*toml, stem + "-scene", ".toml");
             ShowMessage("Saved the configuration space as " + pngName + ",\nthe working space as " + bmpName +
                         "\nand the scene as " + tomlName + "\nin the current folder." + viewNote);
         } else {
@@ -600,6 +610,17 @@ void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShif
 
 void TForm1::ShowView(const PlaneView& view)
 {
+    // A drag under way ends: it would move from where it started.
+    panButton_ = -1;
+    SetView(view);
+}
+
+void TForm1::SetView(const PlaneView& view)
+{
+    // The same view again (a drag held at the plane's edge) is left as it is.
+    if (view.Lo1() == view_.Lo1() && view.Hi1() == view_.Hi1() && view.Lo2() == view_.Lo2() &&
+        view.Hi2() == view_.Hi2() && view.IsHome() == view_.IsHome())
+        return;
     view_ = view;
     Button1Click(this);
 }
@@ -627,7 +648,8 @@ void TForm1::Image1MouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int Wh
 
 void TForm1::Image1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
 {
-    if (Button != mbMiddle && Button != mbRight)
+    // The whole plane has nowhere to move; one drag at a time.
+    if ((Button != mbMiddle && Button != mbRight) || view_.IsHome() || panButton_ >= 0)
         return;
     panButton_ = Button;
     panFrom_ = view_;
@@ -641,11 +663,23 @@ void TForm1::Image1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState
         panButton_ = -1;
 }
 
-void TForm1::ShowBoxAt(double a1, double a2)
+bool TForm1::BoxAt(int X, int Y, LocatedBox& found) const
+{
+    // The plot frame paints the box that holds a pixel's centre across, and
+    // one and a half pixels below the pixel's top edge (its rows reach one
+    // pixel above the box's own), the bottom row the lowest box's.
+    const int W = Image1->ClientWidth(), H = Image1->ClientHeight();
+    if (X < 0 || X >= W || Y < 0 || Y >= H)
+        return false;
+    const double a1 = view_.Angle1At(X, W) + 0.5 * ((view_.Hi1() - view_.Lo1()) / W);
+    const double a2 = std::max(view_.Lo2(), view_.Angle2At(Y, H) - 1.5 * ((view_.Hi2() - view_.Lo2()) / H));
+    return SiviaLocate(view_.Shown(), ViewPrecision(), a1, a2, found);
+}
+
+void TForm1::ShowBoxAt(int X, int Y)
 {
     LocatedBox found{};
-    const box shown = view_.Shown();
-    if (!SiviaLocate(shown, ViewPrecision(), a1, a2, found)) {
+    if (!BoxAt(X, Y, found)) {
         StatusLine->SetCaption("");
         return;
     }
@@ -669,10 +703,15 @@ void TForm1::ShowBoxAt(double a1, double a2)
 void TForm1::StartPlay()
 {
     StopPlay();
+    // A paving known to be too long is refused at once, without recording.
+    const long long maxBoxes = std::min(Settings.maxBoxes, kPlayMaxBoxes);
+    const long long knownBoxes = background_ ? background_->Boxes() : lastBoxes_;
     std::unique_ptr<PavingPlay> play;
     try {
-        play = std::make_unique<PavingPlay>(view_, mode_, ViewPrecision(), std::min(Settings.maxBoxes, kPlayMaxBoxes),
-                                            Image1->ClientWidth(), Image1->ClientHeight());
+        if (knownBoxes > maxBoxes)
+            throw PavingTooFine(ViewPrecision(), maxBoxes);
+        play = std::make_unique<PavingPlay>(view_, mode_, ViewPrecision(), maxBoxes, Image1->ClientWidth(),
+                                            Image1->ClientHeight());
     } catch (const PavingTooFine& e) {
         // A paving still running goes on; its progress waits a moment.
         statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
@@ -737,8 +776,12 @@ void TForm1::FinishPlay()
 
 void TForm1::SwitchMode()
 {
+    const int before = mode_;
     mode_ = mode_ == kSiviaQueue ? kSiviaRecursive : kSiviaQueue;
     StartPlay();
+    // A play refused leaves the mode of the image shown.
+    if (!play_)
+        mode_ = before;
 }
 
 void TForm1::ChangePlaySpeed(bool faster, bool byTen)

@@ -79,7 +79,8 @@ public:
     armscene::Point ScenePointAt(int X, int Y) const;
 
     // The update operation with another paving mode and precision: shows the
-    // ceiling, clears the image and paves the whole plane of angles into it.
+    // ceiling, clears the image and paves the view into it (the whole plane
+    // of angles at home; a zoomed view at the precision scaled with it).
     // `stats`, when not null, receives the paving's counts. A paving past the
     // budget of `control` raises PavingTooFine, the image partly painted.
     void Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control = nullptr);
@@ -93,6 +94,9 @@ public:
     const PlaneView& View() const { return view_; }
     // Shows `view`: a fresh paving of its box (any play stops).
     void ShowView(const PlaneView& view);
+    // The final box of the current view's paving painted at pixel (X, Y) of
+    // the image; false outside the view.
+    bool BoxAt(int X, int Y, LocatedBox& found) const;
     // The precision of the current view's pavings: the chosen one, scaled
     // with the zoom so that the boundary stays as many pixels wide.
     double ViewPrecision() const;
@@ -140,8 +144,12 @@ private:
     PlaneView panFrom_;
     int panX_ = 0, panY_ = 0;
     void ZoomAt(int X, int Y, bool in);
+    // Shows `view` and keeps a drag under way.
+    void SetView(const PlaneView& view);
     // The status line's text for the final box under pixel (X, Y) of the image.
-    void ShowBoxAt(double a1, double a2);
+    void ShowBoxAt(int X, int Y);
+    // Boxes the last paving classified (at least), 0 while unknown.
+    long long lastBoxes_ = 0;
     // Whether the last paving stopped at its budget (its image is partial).
     bool budgetStopped_ = false;
 
@@ -194,8 +202,9 @@ constexpr unsigned kPavingPollMs = 40;
 // How long a note stays in the status line before a paving's progress.
 constexpr int kStatusNoteSeconds = 4;
 
-// A play records at most this many boxes (about 70 MB of paints).
-constexpr long long kPlayMaxBoxes = 1'000'000;
+// A play records at most this many boxes: about 500,000 paints, 20 MB,
+// recorded within about a tenth of a second.
+constexpr long long kPlayMaxBoxes = 250'000;
 // The play's speed in paints a second: at first, and its limits.
 constexpr long kPlaySpeed = 300;  // the 0.05 paving's 2,881 paints in about 10 s
 constexpr long kMinPlaySpeed = 1;

@@ -88,13 +88,16 @@ PlaneView PlaneView::MovedBy(int dX, int dY, int W, int H) const
 
 PlaneView PlaneView::InsideHome() const
 {
+    // A width within a few doubles of the plane's (rounded by a zoom or a
+    // move) is the whole plane.
+    constexpr double kWhole = 2 * kPi * (1 - 1e-12);
     const double w1 = hi1_ - lo1_, w2 = hi2_ - lo2_;
-    if (w1 >= 2 * kPi && w2 >= 2 * kPi)
+    if (w1 >= kWhole && w2 >= kWhole)
         return PlaneView();
     // Each range shifted back inside [-pi, pi], or the whole of it.
     const auto inside = [](double lo, double hi, double& outLo, double& outHi) {
         const double w = hi - lo;
-        if (w >= 2 * kPi) {
+        if (w >= kWhole) {
             outLo = -kPi;
             outHi = kPi;
         } else if (lo < -kPi) {

@@ -182,10 +182,13 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, SiviaObser
                const PavingControl* control);
 
 // Paves any domain onto `image`, as the main window paves the configuration
-// space: clears `image` by painting `domain` white through a frame that maps
-// the ranges of domain[1] (horizontal) and domain[2] (vertical) onto the
-// whole image, and paves `domain` (not changed) into it (Sivia with
-// `stats`). A zoomed view of the window is this paving of the zoomed ranges.
+// space: clears `image` by painting `domain` white, mapping the ranges of
+// domain[1] (horizontal) and domain[2] (vertical) onto the whole image, and
+// paves `domain` (not changed) into it. The whole plane [-pi, pi]^2 goes
+// through Sivia (with `stats`) and the plot frame over it; any other domain
+// through SiviaPave and the mapping of its PlaneView, which leaves
+// pavingFrame alone. A zoomed view of the window is this paving of the
+// zoomed ranges.
 // With a `control`, the paving keeps to its budget (PavingTooFine); without,
 // it has none.
 void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,

@@ -254,19 +254,13 @@ TEST_F(PlayAndZoom, KeysDriveThePlay)
     EXPECT_EQ(Shown(), afterArrow);
 }
 
-// The view's bounds after wheel notches at a pointer: each notch keeps the
-// configuration at the pointer's pixel corner there and halves the width.
 struct Bounds {
     double lo1, hi1, lo2, hi2;
 };
-Bounds Zoomed(Bounds v, int X, int Y)
+Bounds ViewBounds()
 {
-    const double a1 = v.lo1 + X * ((v.hi1 - v.lo1) / kSide);
-    const double a2 = v.hi2 - Y * ((v.hi2 - v.lo2) / kSide);
-    const double w1 = (v.hi1 - v.lo1) / 2, w2 = (v.hi2 - v.lo2) / 2;
-    const double lo1 = a1 - X * (w1 / kSide);
-    const double hi2 = a2 + Y * (w2 / kSide);
-    return {lo1, lo1 + w1, hi2 - w2, hi2};
+    const PlaneView& v = Form1->View();
+    return {v.Lo1(), v.Hi1(), v.Lo2(), v.Hi2()};
 }
 
 std::vector<std::uint32_t> PavedDomain(const Bounds& v, int mode)
@@ -280,32 +274,43 @@ std::vector<std::uint32_t> PavedDomain(const Bounds& v, int mode)
     return image.Picture()->Surface().pixels;
 }
 
-// Wheel notches at pointer positions give the paving of the zoomed domain;
-// Home gives back the first image; a notch towards the user zooms out.
+// The configuration at the top-left corner of pixel (x, y) of a view.
+double CornerAlpha(const Bounds& v, int x) { return v.lo1 + (v.hi1 - v.lo1) * x / kSide; }
+double CornerBeta(const Bounds& v, int y) { return v.hi2 - (v.hi2 - v.lo2) * y / kSide; }
+
+// A wheel notch away from the user halves the view's width and keeps the
+// configuration at the pointer's pixel corner under the pointer; the image
+// is the paving of the new view at the precision scaled with it. Towards the
+// user it doubles the width; Home gives back the first image.
 TEST_F(PlayAndZoom, WheelZoomsAroundThePointerAndHomeReturns)
 {
     const std::vector<std::uint32_t> home = Shown();
-    Bounds v{-kPi, kPi, -kPi, kPi};
     const int notches[][2] = {{220, 250}, {220, 250}, {10, 340}, {359, 0}, {187, 93}};
     for (const auto& n : notches) {
+        const Bounds before = ViewBounds();
         Form1->Image1->MouseWheel({}, 120, n[0], n[1]);
-        v = Zoomed(v, n[0], n[1]);
+        const Bounds after = ViewBounds();
         SCOPED_TRACE(testing::Message() << "at " << n[0] << "," << n[1]);
-        EXPECT_EQ(Form1->View().Lo1(), v.lo1);
-        EXPECT_EQ(Form1->View().Hi1(), v.hi1);
-        EXPECT_EQ(Form1->View().Lo2(), v.lo2);
-        EXPECT_EQ(Form1->View().Hi2(), v.hi2);
-        EXPECT_EQ(Shown(), PavedDomain(v, kSiviaQueue));
+        const double pixel = (after.hi1 - after.lo1) / kSide;
+        EXPECT_NEAR(after.hi1 - after.lo1, (before.hi1 - before.lo1) / 2, 1e-9 * pixel);
+        EXPECT_NEAR(after.hi2 - after.lo2, (before.hi2 - before.lo2) / 2, 1e-9 * pixel);
+        EXPECT_NEAR(CornerAlpha(after, n[0]), CornerAlpha(before, n[0]), 1e-6 * pixel);
+        EXPECT_NEAR(CornerBeta(after, n[1]), CornerBeta(before, n[1]), 1e-6 * pixel);
+        EXPECT_FALSE(Form1->View().IsHome());
+        EXPECT_EQ(Shown(), PavedDomain(after, kSiviaQueue));
     }
-    // Out: twice as wide around the pointer.
+    const Bounds before = ViewBounds();
     Form1->Image1->MouseWheel({}, -120, 100, 100);
-    EXPECT_DOUBLE_EQ(Form1->View().Hi1() - Form1->View().Lo1(), (v.hi1 - v.lo1) * 2);
+    const Bounds after = ViewBounds();
+    EXPECT_NEAR(after.hi1 - after.lo1, (before.hi1 - before.lo1) * 2, 1e-12);
+    EXPECT_NEAR(CornerAlpha(after, 100), CornerAlpha(before, 100), 1e-12);
     std::uint16_t k = win::VK_HOME;
     Form1->FormKeyDown(Form1, k, {});
     EXPECT_TRUE(Form1->View().IsHome());
     EXPECT_EQ(Shown(), home);
     // Zooming out of the home view changes nothing; out of a view near the
-    // edge, the view stays inside the plane.
+    // edge, the view stays inside the plane; out to the plane's width, it is
+    // the home view again.
     Form1->Image1->MouseWheel({}, -120, 100, 100);
     EXPECT_TRUE(Form1->View().IsHome());
     Form1->Image1->MouseWheel({}, 120, 0, 0);
@@ -313,18 +318,19 @@ TEST_F(PlayAndZoom, WheelZoomsAroundThePointerAndHomeReturns)
     Form1->Image1->MouseWheel({}, -120, 359, 359);
     EXPECT_EQ(Form1->View().Lo1(), -kPi);
     EXPECT_EQ(Form1->View().Hi2(), kPi);
-    EXPECT_DOUBLE_EQ(Form1->View().Hi1(), 0.0);
+    EXPECT_NEAR(Form1->View().Hi1(), 0.0, 1e-15);
+    Form1->Image1->MouseWheel({}, -120, 123, 45);
+    EXPECT_TRUE(Form1->View().IsHome());
+    EXPECT_EQ(Shown(), home);
 }
 
 // A play plays the view shown: from a white image to that view's paving,
 // and a wheel notch stops it for the new view.
 TEST_F(PlayAndZoom, PlaysTheViewShown)
 {
-    Bounds v{-kPi, kPi, -kPi, kPi};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         Form1->Image1->MouseWheel({}, 120, 214, 163);
-        v = Zoomed(v, 214, 163);
-    }
+    const Bounds v = ViewBounds();
     const std::vector<std::uint32_t> view = Shown();
     ASSERT_EQ(view, PavedDomain(v, kSiviaQueue));
     Form1->StartPlay();
@@ -339,7 +345,7 @@ TEST_F(PlayAndZoom, PlaysTheViewShown)
     Form1->StartPlay();
     Form1->Image1->MouseWheel({}, 120, 100, 100);
     EXPECT_EQ(Form1->Play(), nullptr);
-    EXPECT_EQ(Shown(), PavedDomain(Zoomed(v, 100, 100), kSiviaQueue));
+    EXPECT_EQ(Shown(), PavedDomain(ViewBounds(), kSiviaQueue));
 }
 
 // At a zoom of 1024 the labels name the configuration at the pointer's
@@ -347,11 +353,9 @@ TEST_F(PlayAndZoom, PlaysTheViewShown)
 // the arm takes that configuration.
 TEST_F(PlayAndZoom, LabelsNameThePixelWhenZoomed)
 {
-    Bounds v{-kPi, kPi, -kPi, kPi};
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 10; ++i)
         Form1->Image1->MouseWheel({}, 120, 137, 201);
-        v = Zoomed(v, 137, 201);
-    }
+    const Bounds v = ViewBounds();
     const double pixelDegrees = (v.hi1 - v.lo1) / kSide * 180 / kPi;  // about 0.001
     ASSERT_NEAR(pixelDegrees, 1.0 / 1024, 1e-12);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{137, 201}, std::pair{138, 200}, std::pair{359, 359}}) {
@@ -390,9 +394,22 @@ TEST_F(PlayAndZoom, ZoomStopsAtABillionthOfARadianPerPixel)
 }
 
 // The middle or right button drags the view by whole pixels, and never
-// outside the plane of angles.
+// outside the plane of angles; the whole plane does not move (a play goes
+// on); a wheel notch or Home ends a drag.
 TEST_F(PlayAndZoom, DragMovesTheView)
 {
+    const std::vector<std::uint32_t> home = Shown();
+    Form1->StartPlay();
+    for (const auto& [x, y] : {std::pair{-279, -300}, std::pair{-354, 0}, std::pair{300, 300}}) {
+        Form1->Image1->MouseDown(mbRight, {}, 180, 180);
+        Form1->Image1->MouseMove({}, 180 + x, 180 + y);
+        Form1->Image1->MouseUp(mbRight, {}, 180 + x, 180 + y);
+        EXPECT_TRUE(Form1->View().IsHome());
+        EXPECT_NE(Form1->Play(), nullptr);
+    }
+    Form1->FinishPlay();
+    EXPECT_EQ(Shown(), home);
+
     for (int i = 0; i < 3; ++i)
         Form1->Image1->MouseWheel({}, 120, 180, 180);
     const PlaneView start = Form1->View();
@@ -413,6 +430,17 @@ TEST_F(PlayAndZoom, DragMovesTheView)
         Form1->Image1->MouseMove({}, 10, 10);
         EXPECT_EQ(Form1->View().Lo1(), after.Lo1());
     }
+    // A notch during a drag: the zoomed view stays when the pointer moves on.
+    Form1->ShowView(start);
+    Form1->Image1->MouseDown(mbMiddle, {}, 100, 100);
+    Form1->Image1->MouseMove({}, 120, 100);
+    Form1->Image1->MouseWheel({}, 120, 120, 100);
+    const PlaneView zoomed = Form1->View();
+    Form1->Image1->MouseMove({}, 140, 100);
+    Form1->Image1->MouseUp(mbMiddle, {}, 140, 100);
+    EXPECT_EQ(Form1->View().Lo1(), zoomed.Lo1());
+    EXPECT_NEAR(zoomed.Hi1() - zoomed.Lo1(), (start.Hi1() - start.Lo1()) / 2, 1e-12);
+
     // Far to the left: the view stops at the plane's edge.
     Form1->Image1->MouseDown(mbMiddle, {}, 0, 0);
     Form1->Image1->MouseMove({}, 5000, 0);
@@ -475,6 +503,40 @@ TEST_F(PlayAndZoom, StatusLineShowsTheBoxUnderThePointer)
         }
     }
     EXPECT_EQ(verdicts.size(), 3u);
+}
+
+// At every pixel, of the whole plane and of a zoomed view, the box named is
+// one whose rectangle covers the pixel, and where the pixel shows a box's
+// colour (not an outline) it is that box's verdict.
+TEST_F(PlayAndZoom, TheBoxNamedIsTheBoxPaintedAtEveryPixel)
+{
+    for (int zoom = 0; zoom < 2; ++zoom) {
+        if (zoom == 1) {
+            for (int i = 0; i < 5; ++i)
+                Form1->Image1->MouseWheel({}, 120, 214, 163);
+        }
+        TCanvas* canvas = Form1->Image1->Canvas();
+        int mismatches = 0, coloured = 0;
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                LocatedBox found{};
+                ASSERT_TRUE(Form1->BoxAt(x, y, found)) << x << "," << y;
+                const RepereCorners c = Form1->View().Corners(found.lo1, found.hi1, found.lo2, found.hi2, kSide, kSide);
+                const bool covers = x >= std::min(c.X1, c.X2) && x < std::max(c.X1, c.X2) &&
+                                    y >= std::min(c.Y1, c.Y2) && y < std::max(c.Y1, c.Y2);
+                const TColor colour = canvas->Pixels(x, y);
+                const bool fill = colour == clRed || colour == clBlue || colour == clYellow;
+                coloured += fill;
+                if (!covers || (fill && colour != SiviaRowColours(found.row).brush)) {
+                    if (++mismatches <= 5)
+                        ADD_FAILURE() << "zoom " << zoom << ", pixel " << x << "," << y << ": box " << found.lo1 << ".."
+                                      << found.hi1 << " x " << found.lo2 << ".." << found.hi2;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(coloured, kSide * kSide / 2);
+    }
 }
 
 }  // namespace
