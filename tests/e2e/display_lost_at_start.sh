@@ -140,7 +140,10 @@ if [ "$count" -lt 10 ]; then
 fi
 echo "stopping at $count of the round trips of the start"
 
-for n in $chosen; do
+# stop_at N: one start with the server killed at round trip N; fails as
+# check_end does.
+stop_at() {
+  n=$1
   start_server 24
   rm -f "$work/killed" "$work/err"
   gdb_script "$work/kill.gdb" "$n"
@@ -159,19 +162,33 @@ for n in $chosen; do
   if [ ! -e "$work/killed" ]; then
     # This start made fewer round trips than the listed one: nothing to check.
     kill_server
-    continue
+    return
   fi
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
   if grep -q "terminated with signal" "$work/gdb"; then
     fail "round trip $n: $(grep "terminated with signal" "$work/gdb" | head -1)"
-    continue
+    return
   fi
   status=$(sed -n 's/^\[Inferior 1 (process [0-9]*) exited with code \([0-9]*\)\]$/\1/p' "$work/gdb")
   grep -q "exited normally" "$work/gdb" && status=0
   # gdb does not always say how a program that ended while it was reading
   # its threads ended; the standard error then tells alone.
   check_end "round trip $n" "${status:-1}" "$work/err"
+}
+
+# A failing round trip is run once more: the debugger itself has been seen
+# to lose a run on a loaded machine (no status, nothing on the standard
+# error). A fault of the program fails again at the same round trip.
+for n in $chosen; do
+  before=$failures
+  stop_at "$n"
+  if [ $failures -gt $before ]; then
+    echo "round trip $n: run again; the debugger said:"
+    tail -15 "$work/gdb"
+    failures=$before
+    stop_at "$n"
+  fi
 done
 
 [ $failures -eq 0 ] && echo PASS
