@@ -7,6 +7,7 @@
 #include "Files.h"
 #include "PavingExport.h"
 #include "PavingOptions.h"
+#include "PlaneView.h"
 #include "Sivia.h"
 
 #include <sys/stat.h>
@@ -369,8 +370,7 @@ int main(int argc, char** argv)
         const bool raster = o.format == PavingFormat::Bmp || o.format == PavingFormat::Png;
         // A domain is paved as the window's zoom shows it: the boundary as
         // many pixels wide as on the whole plane.
-        const double precision =
-            o.domainGiven ? o.precision * ((o.domain[1] - o.domain[0]) / (2 * kPi)) : o.precision;
+        const double precision = PlaneView(o.domain[0], o.domain[1], o.domain[2], o.domain[3]).ScaledPrecision(o.precision);
         std::vector<std::uint8_t> image;
         if (raster) {
             TImage picture(nullptr);

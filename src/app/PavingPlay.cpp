@@ -13,8 +13,7 @@ PavingPlay::PavingPlay(const PlaneView& view, int mode, double precision, long l
     SiviaPave(paved, mode, precision, nullptr, &recorder, &control);
     paints_ = std::move(recorder.paints);
     image_.SetSize(width, height);
-    view_.Paint(*image_.Canvas(), width, height, view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2(), clWhite,
-                clWhite);
+    view_.Clear(*image_.Canvas(), width, height, clWhite);
 }
 
 void PavingPlay::ShowUpTo(std::size_t count)

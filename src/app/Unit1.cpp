@@ -276,15 +276,10 @@ void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingC
     }
     domain[1] = interval(view_.Lo1(), view_.Hi1());
     domain[2] = interval(view_.Lo2(), view_.Hi2());
-    PaveDomain(Image1, domain, mode, precision * ((view_.Hi1() - view_.Lo1()) / (2 * kPi)), stats, control);
+    PaveDomain(Image1, domain, mode, view_.ScaledPrecision(precision), stats, control);
 }
 
-double TForm1::ViewPrecision() const
-{
-    if (view_.IsHome())
-        return Settings.precision;
-    return Settings.precision * ((view_.Hi1() - view_.Lo1()) / (2 * kPi));
-}
+double TForm1::ViewPrecision() const { return view_.ScaledPrecision(Settings.precision); }
 
 // The label grows to the right with its text, as labels do. A value too wide
 // for the room up to the window's right edge moves it left by what is

@@ -69,6 +69,11 @@ void PlaneView::Paint(TCanvas& canvas, int W, int H, const box& b, TColor brush,
     Paint(canvas, W, H, inf(b[1]), sup(b[1]), inf(b[2]), sup(b[2]), brush, pen);
 }
 
+double PlaneView::ScaledPrecision(double precision) const
+{
+    return home_ ? precision : precision * ((hi1_ - lo1_) / (2 * kPi));
+}
+
 PlaneView PlaneView::ZoomedAt(int X, int Y, int W, int H, double factor) const
 {
     const double a1 = Angle1At(X, W), a2 = Angle2At(Y, H);

@@ -43,6 +43,16 @@ public:
     void Paint(TCanvas& canvas, int W, int H, double x1, double x2, double y1, double y2, TColor brush,
                TColor pen) const;
 
+    // The view's box in `colour`: the image before a paving's first paint.
+    void Clear(TCanvas& canvas, int W, int H, TColor colour) const
+    {
+        Paint(canvas, W, H, lo1_, hi1_, lo2_, hi2_, colour, colour);
+    }
+    // The precision that paves this view as `precision` paves the home
+    // view: scaled with the first angle's range, so that the boundary stays
+    // as many pixels wide. The home view's is `precision` itself.
+    double ScaledPrecision(double precision) const;
+
     // The configuration at the top-left corner of pixel (X, Y) of an image
     // of W x H pixels, in radians: the point that the window's labels name.
     double Angle1At(int X, int W) const;

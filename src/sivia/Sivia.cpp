@@ -701,8 +701,7 @@ public:
         view_.Paint(canvas_, W_, H_, b, c.brush, c.pen);
     }
 
-    // The view's box in white: the image before the first paint.
-    void Clear() { view_.Paint(canvas_, W_, H_, view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2(), clWhite, clWhite); }
+    void Clear() { view_.Clear(canvas_, W_, H_, clWhite); }
 
 private:
     TCanvas& canvas_;

@@ -26,7 +26,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+. "$(dirname "$0")/program_lib.sh"
 
 # Printing goes to a print server that does not exist.
 CUPS_SERVER=$work/no-cups/sock
@@ -87,17 +87,6 @@ dismiss() {
     sleep 0.1
   done
   fail "the message box did not close"
-}
-ends_with() {
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-  status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
 stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; }

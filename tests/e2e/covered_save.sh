@@ -18,7 +18,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+. "$(dirname "$0")/program_lib.sh"
 
 # Client-area place of the working-space panel, and a point of the image
 # (keys go to the window under the pointer; there they reach the form).

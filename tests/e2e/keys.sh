@@ -19,7 +19,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+. "$(dirname "$0")/program_lib.sh"
 
 # Client-area positions of the window's parts.
 IMAGE_X=8; IMAGE_Y=72; IMAGE_SIZE=360
@@ -63,18 +63,6 @@ dismiss() {
     sleep 0.1
   done
   fail "the message box did not close"
-}
-# ends_with STATUS: waits for the program to end and checks its exit status.
-ends_with() {
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-  status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
 }
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
 # Keys go where the pointer is (no window manager here gives the focus):

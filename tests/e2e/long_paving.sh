@@ -16,7 +16,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+. "$(dirname "$0")/program_lib.sh"
 
 MAPPED_WITHIN_MS=1000   # the paving alone takes seconds
 CLOSED_WITHIN_MS=500

@@ -16,7 +16,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+. "$(dirname "$0")/program_lib.sh"
 
 # Client-area positions of the window's parts.
 IMAGE_X=8; IMAGE_Y=72; IMAGE_SIZE=360
@@ -34,17 +34,6 @@ start() {
   [ -n "$win" ] || fail "no window titled Quellor appeared"
   # Keys go to the window under the pointer (no window manager here).
   xdotool mousemove --window "$win" 790 540
-}
-ends_with() {
-  for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-  status=0
-  wait "$pid" || status=$?
-  pid=""
-  [ "$status" -eq "$1" ] || fail "exit status $status, not $1"
 }
 
 shot() { import-im6.q16 -window "$win" "$work/$1.png"; }

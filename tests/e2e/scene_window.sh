@@ -19,7 +19,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }
+. "$(dirname "$0")/program_lib.sh"
 
 # Client-area positions of the window's parts.
 IMAGE_X=8; IMAGE_Y=72; IMAGE_SIZE=360
