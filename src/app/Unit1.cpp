@@ -336,13 +336,15 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
     const double elbow = scene.firstLink * std::sin(a);
     const double tip = scene.firstLink * std::sin(a) + scene.secondLink * std::sin(s);
     // Written as negated comparisons so that a NaN passes the ceiling's tests
-    // and the upper limits, and fails the lower ones. First angles past the
-    // image's right edge (a drag that leaves it) are infeasible.
+    // and the upper limits, and fails the lower ones. The limits are the
+    // scene's, as the paver checks them: the built-in first limit [0, 180]
+    // makes first angles past the image's right edge (a drag that leaves it)
+    // infeasible.
     const auto within = [](double angle, const armscene::JointLimit& limit) {
         return (limit.lo == -armscene::kInfinity || angle >= limit.lo) && !(angle > limit.hi);
     };
     const bool underCeiling = !scene.ceilingEnabled || (!(elbow > ceiling) && !(tip > ceiling));
-    const bool limits = !(alpha > kDegreesPerHalfTurn) && within(alpha, scene.first) && within(beta, scene.second);
+    const bool limits = within(alpha, scene.first) && within(beta, scene.second);
     bool clear = true;
     if (!shapes_.empty()) {
         using A = armscene::PointArithmetic;

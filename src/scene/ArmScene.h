@@ -57,7 +57,7 @@ struct ArmScene {
     bool rigorous = false;   // outward-rounded interval arithmetic for its pavings
     double firstLink = 2.0;  // link lengths, in the arm's unit
     double secondLink = 1.5;
-    JointLimit first{0.0, kInfinity};  // the first angle: not below the floor
+    JointLimit first{0.0, 180.0};  // the first angle: above the floor, from 0 to 180 degrees
     JointLimit second{};
     bool ceilingEnabled = true;
     double ceilingHeight = 2.3;  // at start

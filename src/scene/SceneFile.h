@@ -5,7 +5,7 @@
 //   name = "Pillar"
 //   rigorous = false
 //   [arm]      links = [2.0, 1.5]
-//   [limits]   first = [0.0, inf]     second = [-inf, inf]   (degrees)
+//   [limits]   first = [0.0, 180.0]   second = [-inf, inf]   (degrees)
 //   [ceiling]  enabled = true   height = 2.3   step = 0.2
 //   [[obstacle]] type = "rectangle"  min = [x, y]  max = [x, y]
 //   [[obstacle]] type = "disc"       centre = [x, y]  radius = r

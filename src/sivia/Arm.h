@@ -18,3 +18,14 @@ constexpr double kDegreesPerHalfTurn = 180.0;
 constexpr double Radians(double degrees) { return degrees * kPi / kDegreesPerHalfTurn; }
 // Radians to degrees.
 constexpr double Degrees(double radians) { return radians * kDegreesPerHalfTurn / kPi; }
+
+// The two doubles that enclose degrees * pi / 180 for the real pi: `down` is
+// the largest double not above it, `up` the smallest not below it (equal
+// when the product is exact, which among finite degrees only 0 is). The
+// joint limits of an outward paving are checked against these, rounded
+// inward to prove an angle within a limit and outward to prove it beyond.
+struct RadianBounds {
+    double down;
+    double up;
+};
+RadianBounds RadiansEnclosed(double degrees);

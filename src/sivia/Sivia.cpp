@@ -111,14 +111,59 @@ private:
 const armscene::ArmScene builtInScene = armscene::BuiltInScene();
 const armscene::ArmScene* sceneSource = &builtInScene;
 
-// A joint limit in degrees as the interval of radians the test checks the
-// angle against: an infinite end becomes the half-line's end, +-100000, so
-// that the built-in first limit [0, inf] is exactly NonNegative.
-interval LimitInterval(const armscene::JointLimit& limit)
+// A joint limit in degrees, as the robot test checks an angle in radians
+// against it: a box lies within the limit when it lies within [withinLo,
+// withinHi], beyond it when it shares no value with [reachLo, reachHi]. Rounded
+// to nearest both are the limit converted as Radians converts it; rounded
+// outward the first is the real limit rounded inward and the second the real
+// limit rounded outward, so that neither verdict is claimed on the strength
+// of a rounding. An infinite end is no bound on that side. A limit so narrow
+// that nothing lies within it once rounded inward proves nothing within.
+struct LimitCheck {
+    double withinLo, withinHi;
+    double reachLo, reachHi;
+    bool canBeWithin;
+
+    LimitCheck(const armscene::JointLimit& limit, bool outward)
+    {
+        if (outward) {
+            const RadianBounds lo = RadiansEnclosed(limit.lo), hi = RadiansEnclosed(limit.hi);
+            withinLo = lo.up, withinHi = hi.down;
+            reachLo = lo.down, reachHi = hi.up;
+        } else {
+            withinLo = reachLo = Radians(limit.lo);
+            withinHi = reachHi = Radians(limit.hi);
+        }
+        canBeWithin = withinLo <= withinHi;
+    }
+
+    // As inside(x, limit): false when x is certainly beyond the limit, true
+    // when certainly within, indeterminate otherwise.
+    tribool Verdict(const interval& x) const
+    {
+        if (sup(x) < reachLo || inf(x) > reachHi || x.empty)
+            return tribool(false);
+        if (canBeWithin && inf(x) >= withinLo && sup(x) <= withinHi)
+            return tribool(true);
+        return tribool();
+    }
+};
+
+// Whether every height of `h` is at or below the ceiling (true), none is
+// (false), or some are. The heights are compared with the ceiling itself:
+// in either rounding the comparison of two doubles is exact, and for any
+// finite ceiling. (Comparing h - ceiling with the half-line [-100000, 0]
+// would call a whole paving infeasible under a ceiling of a million.) The
+// verdict equals that of h - ceiling against the half-line whenever the
+// difference lies within it: the rounded difference of two doubles has the
+// sign of the exact one.
+inline tribool AtOrBelow(const interval& h, double ceiling)
 {
-    const double lo = limit.lo == -armscene::kInfinity ? inf(NonPositive) : Radians(limit.lo);
-    const double hi = limit.hi == armscene::kInfinity ? sup(NonNegative) : Radians(limit.hi);
-    return interval(lo, hi);
+    if (sup(h) <= ceiling)
+        return tribool(true);
+    if (inf(h) > ceiling)
+        return tribool(false);
+    return tribool();
 }
 
 // The scene as one paving's robot tests read it, prepared once.
@@ -126,7 +171,7 @@ struct PreparedScene {
     const armscene::ArmScene* scene;
     const double* ceiling;  // where the height is read
     bool firstLimited, secondLimited;
-    interval firstLimit, secondLimit;
+    LimitCheck firstLimit, secondLimit;
     std::vector<armscene::Shape<interval>> shapes;  // in the scene's rounding
 
     PreparedScene(const armscene::ArmScene& s, const double* c)
@@ -134,8 +179,8 @@ struct PreparedScene {
           ceiling(c),
           firstLimited(!s.first.Unlimited()),
           secondLimited(!s.second.Unlimited()),
-          firstLimit(LimitInterval(s.first)),
-          secondLimit(LimitInterval(s.second)),
+          firstLimit(s.first, s.rigorous),
+          secondLimit(s.second, s.rigorous),
           shapes(s.rigorous ? armscene::ShapesOf<armscene::IntervalArithmetic<round_outward, StandardSine>>(s)
                             : armscene::ShapesOf<armscene::IntervalArithmetic<round_to_nearest, StandardSine>>(s))
     {}
@@ -173,15 +218,21 @@ struct PavingCaches {
 // fewer, and within a paving most of those come from the caches above.
 // Each expression keeps its defined shape exactly: the constant point interval
 // is the left operand of each product, the first link's term comes before
-// the second's, the ceiling is subtracted last, and the sine of
-// x1 + x2 is the interval sine of the interval sum b[2] + b[1]. The tests
-// compare the verdict with that sequence evaluated literally.
+// the second's, and the sine of x1 + x2 is the interval sine of the interval
+// sum b[2] + b[1]. Two rules are sounder than the literal sequence, and give
+// its verdicts wherever it is right (the tests compare them with it):
+//  - a height is compared with the ceiling itself (AtOrBelow) rather than
+//    through h - ceiling against [-100000, 0], which called every box
+//    infeasible once the heights lay 100000 below the ceiling;
+//  - the first angle is checked against the built-in limit [0, 180] degrees,
+//    the feasible range: on the plane [-pi, pi] that is the same verdict as
+//    "not negative", and past pi it no longer calls the arm feasible.
 //
 // A scene widens this: its link lengths take the place of 2 and 1.5, its
-// first limit that of NonNegative (the built-in [0, inf] is NonNegative
-// itself), a limit on the second angle and the obstacles add verdicts, and
-// a scene without a ceiling drops verdicts 1 and 2. The rounding policy is
-// the scene's.
+// first limit that of [0, 180], a limit on the second angle and the
+// obstacles add verdicts, and a scene without a ceiling drops verdicts 1
+// and 2. The rounding policy is the scene's; under outward rounding the
+// limits are rounded as LimitCheck says.
 // The obstacles' verdict, with the geometry's arithmetic inlined into one
 // body (the compiler would otherwise call each small interval operation).
 template <class Rounding, class ScalarSine>
@@ -199,28 +250,26 @@ tribool Verdict(const box& b, const PreparedScene& prepared, FirstLinkMemo& memo
     const armscene::ArmScene& scene = *prepared.scene;
     tribool verdict(true);
     if (prepared.firstLimited) {
-        verdict = inside(b[1], prepared.firstLimit);
+        verdict = prepared.firstLimit.Verdict(b[1]);
         if (verdict == tribool(false))
             return verdict;
     }
     if (prepared.secondLimited) {
-        verdict = tri_and(verdict, inside(b[2], prepared.secondLimit));
+        verdict = tri_and(verdict, prepared.secondLimit.Verdict(b[2]));
         if (verdict == tribool(false))
             return verdict;
     }
     if (scene.ceilingEnabled) {
-        const interval ceiling(*prepared.ceiling);
+        const double ceiling = *prepared.ceiling;
         const interval& w = memo.Height<Rounding>(scene.firstLink, b[1], scalar_sin);
-        const interval e1 = sub<Rounding>(w, ceiling);
-        const tribool verdict2 = inside(e1, NonPositive);
+        const tribool verdict2 = AtOrBelow(w, ceiling);
         if (verdict2 == tribool(false))
             return verdict2;
         const interval s = add<Rounding>(b[2], b[1]);
         const interval t = sin_with<Rounding>(s, scalar_sin);
         const interval u = mul<Rounding>(interval(scene.secondLink), t);
         const interval h = add<Rounding>(w, u);
-        const interval e2 = sub<Rounding>(h, ceiling);
-        const tribool verdict1 = inside(e2, NonPositive);
+        const tribool verdict1 = AtOrBelow(h, ceiling);
         verdict = tri_and(tri_and(verdict1, verdict2), verdict);
         if (verdict == tribool(false))
             return verdict;

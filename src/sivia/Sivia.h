@@ -28,7 +28,9 @@
 
 // The frame of the latest `Sivia` call; every paint of the paver uses it.
 extern repere pavingFrame;
-// The half-lines [-100000, 0] and [0, 100000] of the robot test.
+// The half-lines [-100000, 0] and [0, 100000]: the robot test's verdicts
+// agree with heights minus the ceiling, and first angles, checked against
+// them wherever they lie within them.
 extern const interval NonPositive;
 extern const interval NonNegative;
 
@@ -57,7 +59,8 @@ const armscene::ArmScene* SceneSource();
 // limits and both links clear of every obstacle, over the whole box; false:
 // one of these fails everywhere in it; indeterminate otherwise. b[1] is the
 // first angle, b[2] the second. With the built-in scene: both link ends at
-// or below the ceiling and the first angle non-negative.
+// or below the ceiling and the first angle within [0, 180] degrees (on the plane
+// [-pi, pi]: not negative).
 tribool RobotTest(box& b);
 
 // ---- Paver -----------------------------------------------------------------------

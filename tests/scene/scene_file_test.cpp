@@ -30,7 +30,7 @@ TEST(SceneFile, AnEmptyFileIsTheBuiltInScene)
     EXPECT_EQ(builtIn.firstLink, 2.0);
     EXPECT_EQ(builtIn.secondLink, 1.5);
     EXPECT_EQ(builtIn.first.lo, 0.0);
-    EXPECT_EQ(builtIn.first.hi, kInfinity);
+    EXPECT_EQ(builtIn.first.hi, 180.0);
     EXPECT_TRUE(builtIn.second.Unlimited());
     EXPECT_TRUE(builtIn.ceilingEnabled);
     EXPECT_EQ(builtIn.ceilingHeight, 2.3);

@@ -85,11 +85,18 @@ TEST(RobotTestVerdict, ReferenceBoxAtThreeCeilings)
 
 TEST(RobotTestVerdict, AboveTheReachOnlyTheFirstAngleMatters)
 {
-    for (double ceiling : {3.5000000000000010, 3.6, 10.0})
-        for (double lo1 : {-3.0, -1.0, -0.2, 0.0, 0.3, 2.0})
+    // The first angle's feasible range is [0, 180] degrees: [0, pi] with pi
+    // the double the arm converts degrees with. Within [-pi, pi] that is the
+    // verdict of "not negative"; boxes that reach past pi are not feasible.
+    const interval firstRange(0.0, kTestPi);
+    for (double ceiling : {3.5000000000000010, 3.6, 10.0, 1e6, 1e300})
+        for (double lo1 : {-3.0, -1.0, -0.2, 0.0, 0.3, 2.0, 3.0, 3.2})
             for (double w : {0.05, 0.5, 1.0, 3.0}) {
                 const box b = MakeBox(lo1, lo1 + w, -2.0, -2.0 + w);
-                EXPECT_EQ(Verdict(b, ceiling), inside(b[1], NonNegative).code) << ceiling << " " << lo1 << " " << w;
+                EXPECT_EQ(Verdict(b, ceiling), inside(b[1], firstRange).code) << ceiling << " " << lo1 << " " << w;
+                if (lo1 + w <= kTestPi) {
+                    EXPECT_EQ(Verdict(b, ceiling), inside(b[1], NonNegative).code) << ceiling << " " << lo1;
+                }
             }
 }
 
