@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -224,6 +225,35 @@ TEST_F(SceneTest, ObstaclesShowInTheConfigurationSpace)
         SiviaPave(domain, kSiviaQueue, 0.05, &without, nullptr);
         EXPECT_LT(with.redArea, without.redArea - 0.1);
     }
+}
+
+TEST_F(SceneTest, EveryEdgeOfAPolygonWithinReachCounts)
+{
+    // A triangle the links sweep across, its corners given in every order
+    // and either turning direction, so that each of its edges is in turn the
+    // last: a test that skips an edge paints blue where the arm is clear.
+    const std::vector<Point> triangle = {{1.0, -1.6}, {2.4, -0.4}, {0.9, 0.2}};
+    for (bool reversed : {false, true})
+        for (std::size_t first = 0; first < triangle.size(); ++first)
+            for (bool rigorous : {false, true}) {
+                std::vector<Point> corners;
+                for (std::size_t k = 0; k < triangle.size(); ++k)
+                    corners.push_back(triangle[(first + k) % triangle.size()]);
+                if (reversed)
+                    std::reverse(corners.begin(), corners.end());
+                SCOPED_TRACE(testing::Message() << "from corner " << first << (reversed ? " clockwise" : "")
+                                                << (rigorous ? " rigorous" : ""));
+                ArmScene s = BuiltInScene();
+                s.ceilingEnabled = false;
+                s.first = JointLimit{};  // only the triangle makes boxes blue
+                s.rigorous = rigorous;
+                s.obstacles.push_back(Obstacle{Obstacle::Kind::Polygon, "", {}, {}, {}, 0.0, corners});
+                Use(s);
+                const std::vector<Painted> boxes = FinalBoxes(0.05);
+                EXPECT_EQ(Contradictions(scene_, boxes, 16, true), 0);
+                EXPECT_GT(std::count_if(boxes.begin(), boxes.end(), [](const Painted& p) { return p.row == srInfeasible; }),
+                          50);
+            }
 }
 
 TEST_F(SceneTest, TheUndecidedStripNarrowsWithThePrecision)

@@ -767,6 +767,10 @@ TEST(SiviaLocate, FindsTheFinalBoxHoldingThePoint)
                 LocatedBox found{};
                 ASSERT_TRUE(SiviaLocate(d, precision, a1, a2, found));
                 ASSERT_TRUE(found.lo1 <= a1 && a1 <= found.hi1 && found.lo2 <= a2 && a2 <= found.hi2);
+                // A point on a cut belongs to the second half, the upper one:
+                // only on the domain's own upper edge is it a box's upper bound.
+                EXPECT_TRUE(a1 < found.hi1 || a1 == sup(d[1])) << "on a cut of the first angle, in the lower half";
+                EXPECT_TRUE(a2 < found.hi2 || a2 == sup(d[2])) << "on a cut of the second angle, in the lower half";
                 const auto same = std::find_if(finals.begin(), finals.end(), [&](const Painted& p) {
                     return p.c1.lo == found.lo1 && p.c1.hi == found.hi1 && p.c2.lo == found.lo2 && p.c2.hi == found.hi2;
                 });
@@ -781,6 +785,9 @@ TEST(SiviaLocate, FindsTheFinalBoxHoldingThePoint)
         EXPECT_EQ(rowsSeen.size(), 3u);
     }
     LocatedBox found{};
+    ASSERT_TRUE(SiviaLocate(Domain(), 0.05, 0.0, 0.0, found));
+    EXPECT_EQ(found.lo1, 0.0);
+    EXPECT_EQ(found.lo2, 0.0);
     EXPECT_FALSE(SiviaLocate(Domain(), 0.05, 4.0, 0.0, found));
     EXPECT_FALSE(SiviaLocate(Domain(), 0.05, 0.0, std::nan(""), found));
 }
