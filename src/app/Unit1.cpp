@@ -63,6 +63,25 @@ constexpr int kMaxNameNumber = 9999;
 
 AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
 
+// A value with `digits` significant digits (1 to 3) as a mantissa, "E" and
+// its exponent with neither sign nor leading zeros when positive: "1E6",
+// "-2.5E-12". The mantissa is written as the labels write numbers, with the
+// user's decimal separator.
+AnsiString CompactNumber(double v, int digits)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
+    char* e = std::strchr(text, 'e');
+    if (!e)
+        return LabelNumber(v);  // inf or nan
+    const int exponent = std::atoi(e + 1);
+    *e = '\0';
+    return FloatToStrF(std::strtod(text, nullptr), ffGeneral, digits, 3) + "E" + std::to_string(exponent);
+}
+
+// The smallest font height, in pixels, the ceiling's label shrinks to.
+constexpr int kSmallestCeilingFont = 8;
+
 // Decimals that tell apart two values `step` apart: 10^-decimals <= step.
 int DecimalsFor(double step)
 {
@@ -119,6 +138,7 @@ TForm1::TForm1(TComponent* Owner)
     Openglpanel::Register();
     LoadDefinition();
     ceilingLabelLeft_ = Label1->Left();
+    ceilingFontHeight_ = Label1->Font()->Height;
     feasible = tribool();
     pavingTimer_.SetInterval(kPavingPollMs);
     pavingTimer_.OnTimer = [this] { PavingTick(); };
@@ -268,8 +288,7 @@ void TForm1::FinishPaving()
 
 void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
-    Label1->SetCaption(scene.ceilingEnabled ? LabelNumber(ceiling) : AnsiString());
-    PlaceCeilingLabel();
+    ShowCeiling();
     if (view_.IsHome()) {
         PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
         return;
@@ -280,6 +299,35 @@ void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingC
 }
 
 double TForm1::ViewPrecision() const { return view_.ScaledPrecision(Settings.precision); }
+
+// The ceiling's value in the labels' number format. A value that would not
+// fit between the working-space view and the window's right edge (values of
+// a thousand and more take an exponent of three digits: "1E+006") is
+// written compactly ("1E6"), in a smaller font as far as needed to keep the
+// three significant digits of the format, and with fewer digits only when
+// even the smallest font is too wide.
+void TForm1::ShowCeiling()
+{
+    Label1->Font()->Height = ceilingFontHeight_;
+    Label1->AdjustBounds();
+    if (!scene.ceilingEnabled) {
+        Label1->SetCaption(AnsiString());
+        PlaceCeilingLabel();
+        return;
+    }
+    Label1->SetCaption(LabelNumber(ceiling));
+    const int room = ClientWidth() - (OpenGLPanel1->Left() + OpenGLPanel1->Width());
+    if (Label1->Width() > room)
+        Label1->SetCaption(CompactNumber(ceiling, 3));
+    // Font heights are negative: pixels of the characters themselves.
+    while (Label1->Width() > room && -Label1->Font()->Height > kSmallestCeilingFont) {
+        ++Label1->Font()->Height;
+        Label1->AdjustBounds();
+    }
+    for (int digits = 2; digits >= 1 && Label1->Width() > room; --digits)
+        Label1->SetCaption(CompactNumber(ceiling, digits));
+    PlaceCeilingLabel();
+}
 
 // The label grows to the right with its text, as labels do. A value too wide
 // for the room up to the window's right edge moves it left by what is

@@ -186,8 +186,12 @@ private:
     int ObstacleAt(armscene::Point p) const;
     // Where the ceiling's label starts as the layout places it.
     int ceilingLabelLeft_ = 0;
+    // And its font's height as the layout gives it.
+    int ceilingFontHeight_ = 0;
     // Keeps the ceiling's label, sized to its text, inside the window.
     void PlaceCeilingLabel();
+    // Writes the ceiling's value into its label, whole, in the room there is.
+    void ShowCeiling();
 };
 
 extern TForm1* Form1;

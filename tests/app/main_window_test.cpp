@@ -23,6 +23,16 @@ protected:
 
 const AnsiString kDegree = "\xB0";
 
+// [-pi, 3 pi] x [-pi, pi]: the plane and two half-turns of the first angle
+// past it.
+box MakeWideDomain()
+{
+    box d(2, true);
+    d[1] = interval(-3.141592653589793, 3 * 3.141592653589793);
+    d[2] = interval(-3.141592653589793, 3.141592653589793);
+    return d;
+}
+
 TEST_F(MainWindow, ControlsFollowTheLayout)
 {
     struct Row {
@@ -163,6 +173,69 @@ TEST_F(MainWindow, CeilingButtonsStepAndRepave)
             Form1->Image1->MouseMove({}, x, y);
             ASSERT_TRUE(Form1->feasible == tribool(false)) << x << "," << y;
         }
+}
+
+// Any finite ceiling is shown whole beside the view and paved soundly: a
+// value too wide for the room is written compactly, in a smaller font if it
+// must, and a ceiling far above the arm leaves every first angle from 0 to pi
+// feasible (heights are compared with the ceiling, however high).
+TEST_F(MainWindow, AnyCeilingIsShownWholeAndPavedSoundly)
+{
+    const int fontHeight = Form1->Label1->Font()->Height;
+    const int viewRight = Form1->OpenGLPanel1->Left() + Form1->OpenGLPanel1->Width();
+    const struct {
+        double ceiling;
+        const char* caption;
+        bool smaller;  // in a smaller font than the layout's
+    } cases[] = {
+        {1e6, "1E6", false},       {12345.0, "1.23E4", true}, {-1e300, "-1E300", true},
+        {1e-7, "1E-7", false},     {2.3, "2.3", false},       {999.0, "999", false},
+        {-1.25e-300, "-1.25E-300", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ceiling);
+        Form1->ceiling = c.ceiling;
+        Form1->Button1->Click();
+        EXPECT_EQ(Form1->Label1->Caption(), c.caption);
+        EXPECT_GE(Form1->Label1->Left(), viewRight);
+        EXPECT_LE(Form1->Label1->Left() + Form1->Label1->Width(), Form1->ClientWidth());
+        EXPECT_EQ(Form1->Label1->Font()->Height != fontHeight, c.smaller);
+        if (c.ceiling > 3.5) {
+            EXPECT_EQ(Form1->Image1->Canvas()->Pixels(300, 20), clRed);
+            EXPECT_EQ(Form1->Image1->Canvas()->Pixels(270, 300), clRed);
+        }
+    }
+}
+
+// The window's test under the pointer and the paver's decide the first
+// angle by one rule, the scene's limit, also past the image's right edge
+// (pi), where a drag or a zoomed view takes it: built in, 0 to 180 degrees.
+TEST_F(MainWindow, ThePointerAndThePaverShareTheFirstAngleLimit)
+{
+    const auto paved = [](double alphaDegrees) {
+        const double a = alphaDegrees * 3.141592653589793 / 180.0;
+        LocatedBox found{};
+        EXPECT_TRUE(SiviaLocate(MakeWideDomain(), 0.05, a, 0.0, found));
+        return found.row;
+    };
+    const struct {
+        double hi;         // the first limit's upper end, degrees
+        int x;             // the pointer's column: alpha = x - 180
+        bool feasible;
+    } cases[] = {
+        {180.0, 200, true}, {180.0, 361, false}, {180.0, 370, false},
+        {270.0, 380, true}, {270.0, 460, false}, {armscene::kInfinity, 500, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit " << c.hi << ", alpha " << c.x - 180);
+        Form1->scene.first = {0.0, c.hi};
+        Form1->Image1->MouseMove({}, c.x, 180);
+        EXPECT_TRUE(Form1->feasible == tribool(c.feasible));
+        // One degree from the limit lies in the paving's undecided strip.
+        if (std::fabs(c.x - 180 - c.hi) > 3.0) {
+            EXPECT_EQ(paved(c.x - 180), c.feasible ? srFeasible : srInfeasible);
+        }
+    }
 }
 
 // The update's image, computed here independently of the window's update and
