@@ -28,10 +28,10 @@ wait_windows() { # wait_windows N: until N windows titled Quellor are mapped
   return 1
 }
 
-# kill_server_under NAME DEPTH WINDOWS QUEUE_CLICKS
+# kill_server_under NAME DEPTH WINDOWS QUEUE_CLICKS [tcp]
 kill_server_under() {
   name=$1
-  start_server "$2"
+  start_server "$2" "${5:-}"
   (cd "$work" && exec "$quellor") 2>"$work/$name.err" >/dev/null &
   pid=$!
   if ! wait_windows "$3"; then
@@ -84,6 +84,10 @@ kill_server_under clicks 24 1 yes
 # A message box open: an 8-bit screen has no GL pixel format, which the
 # program reports in a box over its main window.
 kill_server_under message_box 8 2 no
+# The same over a TCP connection to the server (DISPLAY=127.0.0.1:N): its end
+# is seen as on the local socket.
+kill_server_under idle_tcp 24 1 no tcp
+kill_server_under clicks_tcp 24 1 yes tcp
 
 [ $failures -eq 0 ] && echo PASS
 exit $failures

@@ -11,9 +11,12 @@
 #    made inside the GL driver or while the display is being opened (and
 #    every fifth of the others) a run has the server killed just as the
 #    program waits for that reply.
-#   display_lost_at_start.sh QUELLOR
+# With tcp, the program reaches each server over TCP (DISPLAY=127.0.0.1:N)
+# instead of the local socket, and must notice its end there all the same.
+#   display_lost_at_start.sh QUELLOR [tcp]
 set -u
 quellor=$1
+transport=${2:-}
 work=$(mktemp -d)
 xvfb_pid=""
 pid=""
@@ -59,7 +62,7 @@ kill_server() {
 # ---- By the clock ------------------------------------------------------------
 
 for delay in 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2 1.3 1.4 1.5; do
-  start_server 24
+  start_server 24 "$transport"
   (cd "$work" && exec "$quellor") 2>"$work/err" >/dev/null &
   pid=$!
   sleep "$delay"
@@ -112,7 +115,7 @@ gdb_script() {
 }
 
 # The list: one start, ended by killing the server once the window is up.
-start_server 24
+start_server 24 "$transport"
 gdb_script "$work/list.gdb" 0
 (cd "$work" && exec gdb -q -batch -x "$work/list.gdb" "$quellor") >"$work/list" 2>&1 &
 pid=$!
@@ -144,7 +147,7 @@ echo "stopping at $count of the round trips of the start"
 # check_end does.
 stop_at() {
   n=$1
-  start_server 24
+  start_server 24 "$transport"
   rm -f "$work/killed" "$work/err"
   gdb_script "$work/kill.gdb" "$n"
   (cd "$work" && exec gdb -q -batch -x "$work/kill.gdb" "$quellor") >"$work/gdb" 2>&1 &

@@ -1,0 +1,220 @@
+// The main window without a display, driven through its controls' mouse
+// events and its keys: obstacles dragged and added in the working space and
+// the window's own verdict for the arm following them; the first moment of
+// a play; M when the play it asks for is refused.
+#include "Unit1.h"
+
+#include "SceneFile.h"
+#include "win/window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The working-space view shows the arm's plane through a perspective of 45
+// degrees vertically from a distance of 10: the panel's height spans
+// 2 x 10 tan 22.5 degrees of the plane, and a pixel is as wide as it is high.
+double PlanePerPixel() { return 2 * 10 * std::tan(22.5 * kPi / 180) / Form1->OpenGLPanel1->Height(); }
+
+// The panel pixel whose centre is nearest the plane point (x, y); the view
+// is centred on the shoulder.
+int PanelX(double x)
+{
+    return static_cast<int>(std::floor(Form1->OpenGLPanel1->Width() / 2.0 + x / PlanePerPixel()));
+}
+int PanelY(double y)
+{
+    return static_cast<int>(std::floor(Form1->OpenGLPanel1->Height() / 2.0 - y / PlanePerPixel()));
+}
+
+class WindowEdits : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+        Settings = PavingSettings();
+    }
+    void Open(const char* sceneText)
+    {
+        Settings.scene = armscene::ParseScene(sceneText, "test scene");
+        Settings.sceneGiven = true;
+        Application->CreateForm(Form1);
+    }
+    static void Press(std::uint16_t key)
+    {
+        Form1->OnKeyDown(Form1, key, {});
+    }
+    // The window's verdict for the arm at the configuration under image
+    // pixel (x, y), as a move of the mouse there computes it.
+    static tribool VerdictAt(int x, int y)
+    {
+        Form1->Image1->MouseMove({}, x, y);
+        return Form1->feasible;
+    }
+};
+
+// A rectangle dragged with the left button in many small steps, each taken
+// from where the last left the pointer, ends moved by the pointer's whole
+// travel in the plane: both corners, by the same amount.
+TEST_F(WindowEdits, DraggedRectangleMovesByThePointersTravel)
+{
+    Open("[[obstacle]]\ntype = \"rectangle\"\nmin = [1.1, -0.2]\nmax = [1.5, 1.3]\n");
+    const armscene::Obstacle before = Form1->scene.obstacles.at(0);
+    TOpenGLPanel* panel = Form1->OpenGLPanel1;
+    const int x0 = PanelX(1.3), y0 = PanelY(0.55);
+    // Steps of a pixel or a few, in every direction, and one that goes
+    // nowhere.
+    const int steps[][2] = {{1, 0}, {0, 1}, {1, 1}, {-1, 2}, {3, -1}, {0, 0}, {-2, -2}, {1, 0}, {1, 0}, {0, 1}};
+    int x = x0, y = y0;
+    panel->MouseDown(mbLeft, {ssLeft}, x, y);
+    for (int round = 0; round < 4; ++round) {
+        for (const auto& s : steps) {
+            x += s[0];
+            y += s[1];
+            panel->MouseMove({ssLeft}, x, y);
+        }
+    }
+    panel->MouseUp(mbLeft, {}, x, y);
+    // A move after the button is up moves nothing.
+    panel->MouseMove({}, x + 20, y + 20);
+
+    const double dx = (x - x0) * PlanePerPixel(), dy = -(y - y0) * PlanePerPixel();
+    ASSERT_NE(x, x0);
+    ASSERT_NE(y, y0);
+    const armscene::Obstacle& after = Form1->scene.obstacles.at(0);
+    // Sums of the steps' differences: exact but for the rounding of each.
+    constexpr double kRounding = 1e-12;
+    EXPECT_NEAR(after.min.x, before.min.x + dx, kRounding);
+    EXPECT_NEAR(after.min.y, before.min.y + dy, kRounding);
+    EXPECT_NEAR(after.max.x, before.max.x + dx, kRounding);
+    EXPECT_NEAR(after.max.y, before.max.y + dy, kRounding);
+    // The scene that Ctrl+S would write holds the moved corners.
+    const armscene::ArmScene written = armscene::ParseScene(armscene::SceneText(Form1->scene), "written");
+    ASSERT_EQ(written.obstacles.size(), 1u);
+    EXPECT_EQ(written.obstacles[0].min, after.min);
+    EXPECT_EQ(written.obstacles[0].max, after.max);
+}
+
+// The window's own test of the arm under the mouse follows every change of
+// the scene: a disc added onto the first link makes the arm's configuration
+// infeasible; dragged off the arm, feasible; dragged back, infeasible;
+// removed, feasible again.
+TEST_F(WindowEdits, TheArmsVerdictFollowsEveryChangeOfTheObstacles)
+{
+    Open("name = \"empty\"\n");
+    // Image pixel (180, 180): both angles 0, the arm along the positive x
+    // axis from the shoulder to (3.5, 0), clear of everything.
+    constexpr int kStraight = 180;
+    ASSERT_EQ(VerdictAt(kStraight, kStraight), tribool(true));
+    TOpenGLPanel* panel = Form1->OpenGLPanel1;
+    const int onLinkX = PanelX(1.0), onLinkY = PanelY(0.0);
+    const int offX = PanelX(1.0), offY = PanelY(1.5);
+
+    panel->MouseDown(mbRight, {ssRight}, onLinkX, onLinkY);
+    panel->MouseUp(mbRight, {}, onLinkX, onLinkY);
+    ASSERT_EQ(Form1->scene.obstacles.size(), 1u);
+    EXPECT_EQ(VerdictAt(kStraight, kStraight), tribool(false)) << "a disc on the first link";
+
+    panel->MouseDown(mbLeft, {ssLeft}, onLinkX, onLinkY);
+    for (int y = onLinkY; y >= offY; y -= 7)
+        panel->MouseMove({ssLeft}, onLinkX, y);
+    panel->MouseMove({ssLeft}, offX, offY);
+    panel->MouseUp(mbLeft, {}, offX, offY);
+    EXPECT_EQ(VerdictAt(kStraight, kStraight), tribool(true)) << "the disc dragged 1.5 above the link";
+
+    panel->MouseDown(mbLeft, {ssLeft}, offX, offY);
+    panel->MouseMove({ssLeft}, onLinkX, onLinkY);
+    panel->MouseUp(mbLeft, {}, onLinkX, onLinkY);
+    EXPECT_EQ(VerdictAt(kStraight, kStraight), tribool(false)) << "the disc dragged back onto the link";
+
+    panel->MouseDown(mbRight, {ssRight}, onLinkX, onLinkY);
+    panel->MouseUp(mbRight, {}, onLinkX, onLinkY);
+    ASSERT_TRUE(Form1->scene.obstacles.empty());
+    EXPECT_EQ(VerdictAt(kStraight, kStraight), tribool(true)) << "the disc removed";
+}
+
+// Before its first paint a play shows the white image alone, with no frame
+// around a box being classified, and its status line counts nothing yet:
+// breadth first, the whole view waits in the queue; depth first, the box
+// to classify has no cut.
+TEST_F(WindowEdits, APlayStartsWhiteWithTheWholeViewWaiting)
+{
+    for (const int mode : {kSiviaQueue, kSiviaRecursive}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        Settings.mode = mode;
+        Application->CreateForm(Form1);
+        box whole(2, true);
+        whole[1] = interval(-kPi, kPi);
+        whole[2] = interval(-kPi, kPi);
+        PaintRecorder recorder;
+        SiviaPave(whole, mode, kPavingPrecision, nullptr, &recorder);
+        const std::string total = std::to_string(recorder.paints.size());
+        const std::string mode_name = mode == kSiviaQueue ? "breadth first" : "depth first";
+        const std::string tail = mode == kSiviaQueue ? "queue 1" : "depth 0";
+
+        Form1->StartPlay();
+        ASSERT_NE(Form1->Play(), nullptr);
+        EXPECT_EQ(Form1->Play()->Shown(), 0u);
+        const std::vector<std::uint32_t> image = Form1->Image1->Picture()->Surface().pixels;
+        EXPECT_EQ(std::count(image.begin(), image.end(), static_cast<std::uint32_t>(clWhite)),
+                  static_cast<std::ptrdiff_t>(image.size()))
+            << std::count(image.begin(), image.end(), static_cast<std::uint32_t>(kClassifiedOutline))
+            << " pixels of the frame's colour";
+        double lo1, hi1, lo2, hi2;
+        EXPECT_FALSE(Form1->Play()->Current(lo1, hi1, lo2, hi2));
+        EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()),
+                  "Playing " + mode_name + " at 300 paints/s: paint 0 of " + total +
+                      "; 0 true, 0 false, 0 undecided; " + tail);
+        Press(win::VK_SPACE);
+        EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()),
+                  "Paused " + mode_name + " at 300 paints/s: paint 0 of " + total +
+                      "; 0 true, 0 false, 0 undecided; " + tail);
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
+// M asks for a play in the other mode; when that play is refused (too long
+// to record), the window keeps the mode of the image it shows, in either
+// mode, after a paving stopped at its budget or with one running on its own
+// thread.
+TEST_F(WindowEdits, MKeepsTheModeWhenItsPlayIsRefused)
+{
+    struct Case {
+        const char* what;
+        int mode;
+        double precision;
+        long long maxBoxes;
+    };
+    const Case cases[] = {
+        {"breadth first, stopped at a budget of 1000 boxes", kSiviaQueue, 1e-9, 1000},
+        {"depth first, stopped at a budget of 1000 boxes", kSiviaRecursive, 1e-9, 1000},
+        {"breadth first, a long paving on its own thread", kSiviaQueue, 1e-5, kDefaultMaxBoxes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings.mode = c.mode;
+        Settings.precision = c.precision;
+        Settings.maxBoxes = c.maxBoxes;
+        Application->CreateForm(Form1);
+        ASSERT_EQ(Form1->Mode(), c.mode);
+        Press('M');
+        EXPECT_EQ(Form1->Play(), nullptr);
+        EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()).rfind("Too long to play", 0), 0u)
+            << Form1->StatusLine->Caption().c_str();
+        EXPECT_EQ(Form1->Mode(), c.mode);
+        // And again: M refused twice is still the same mode.
+        Press('M');
+        EXPECT_EQ(Form1->Mode(), c.mode);
+        delete Form1;
+        Form1 = nullptr;
+    }
+}
+
+}  // namespace
