@@ -14,9 +14,10 @@ constexpr double kEpsilon = std::numeric_limits<double>::epsilon() / 2;  // 2^-5
 // two rounded differences and a rounded product on each side and the final
 // subtraction: (3 + 16 eps) eps of |left| + |right|.
 constexpr double kFilterBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
-// Below this sum of magnitudes a product may have lost bits below the
-// smallest normal double, which the relative bound does not cover: the
-// exact computation decides.
+// Below this sum of magnitudes a product might have lost bits below the
+// smallest normal double, which the relative bound does not cover; within
+// the exact range no product can (each below 2^-1022 is a whole multiple
+// of 2^-1036), so this guards only inputs outside it: the expansion decides.
 constexpr double kFilterFloor = 0x1p-900;
 
 struct Two {
