@@ -172,7 +172,190 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"},
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], 1, [0, 1]]\n",
                  "bad.toml:3:19: obstacle 1's corner must be an array of two numbers"},
-        BadScene{"[[obstacle]]\ntype = 7\n", "bad.toml:2:8: obstacle 1's type must be a string"}));
+        BadScene{"[[obstacle]]\ntype = 7\n", "bad.toml:2:8: obstacle 1's type must be a string"},
+        // The corner (1.4, 3.78) turns the wrong way by 1.6e-17, which
+        // doubles round to a straight corner.
+        BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[1.2, 3.24], [1.4, 3.78], [1.5, 4.05], [1.2, 4.05]]\n",
+                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"},
+        BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [2e150, 0], [0, 1]]\n",
+                 "bad.toml:3:19: obstacle 1's corner [2e+150, 0.0] is out of range: a polygon's coordinates must be 0 "
+                 "or of magnitude 1e-140 to 1e+150, where its convexity is decided exactly"},
+        BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [1, 0], [0, -1e-141]]\n",
+                 "bad.toml:3:27: obstacle 1's corner [0.0, -1e-141] is out of range: a polygon's coordinates must be 0 "
+                 "or of magnitude 1e-140 to 1e+150, where its convexity is decided exactly"},
+        BadScene{"obstacle = []\n",
+                 "bad.toml:1:12: obstacle = [] is an empty list: a scene without obstacles leaves the key out, and "
+                 "each obstacle is an [[obstacle]] table"},
+        BadScene{"[ceiling]\nheight = 1e-400\n",
+                 "bad.toml:2:10: ceiling.height: '1e-400' is too small in magnitude for a double (the smallest is "
+                 "2.2250738585072014e-308)"},
+        BadScene{"[ceiling]\nheight = -1_0.5e-4_00\n",
+                 "bad.toml:2:10: ceiling.height: '-1_0.5e-4_00' is too small in magnitude for a double (the smallest "
+                 "is 2.2250738585072014e-308)"},
+        BadScene{"[ceiling]\nheight = 1e-310\n",
+                 "bad.toml:2:10: ceiling.height: '1e-310' is too small in magnitude for a double (the smallest is "
+                 "2.2250738585072014e-308)"},
+        BadScene{"[arm]\nlinks = [2.5, \t1e-999]\n",
+                 "bad.toml:2:16: links: '1e-999' is too small in magnitude for a double (the smallest is "
+                 "2.2250738585072014e-308)"},
+        // Columns count characters: the number is found past wide ones.
+        BadScene{"obstacle = [{type = \"polygon\", name = \"\u00e9\u00e9\", points = [[0, 0], [1, 0], [1, -4e-320]]}]\n",
+                 "bad.toml:1:75: obstacle 1's corner: '-4e-320' is too small in magnitude for a double (the smallest "
+                 "is 2.2250738585072014e-308)"}));
+
+// Numbers as small as a double holds at full precision, and zeros however
+// written, are numbers like any other.
+TEST(SceneFile, SmallNumbersAndZerosAreRead)
+{
+    const struct {
+        const char* written;
+        double value;
+    } cases[] = {{"2.2250738585072014e-308", 2.2250738585072014e-308},
+                 {"-2.2250738585072014e-308", -2.2250738585072014e-308},
+                 {"0.0", 0.0},
+                 {"-0.0", -0.0},
+                 {"0e-999", 0.0},
+                 {"0.000_000e+5", 0.0},
+                 {"0", 0.0}};
+    for (const auto& c : cases) {
+        const ArmScene s = ParseScene(std::string("[ceiling]\nheight = ") + c.written + "\n", "small.toml");
+        EXPECT_EQ(s.ceilingHeight, c.value) << c.written;
+        EXPECT_EQ(std::signbit(s.ceilingHeight), std::signbit(c.value)) << c.written;
+    }
+}
+
+TEST(SceneFile, AVeryLongKeyOrTypeIsQuotedByItsBeginning)
+{
+    const std::string key(3000000, 'k');
+    const std::string type = std::string(39, 't') + "\u00e9\u00e9" + std::string(1000, 't');
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {key + " = 1\n", "long.toml:1:1: unknown key '" + std::string(40, 'k') + "...'"},
+        {"[[obstacle]]\ntype = \"" + type + "\"\n",
+         "long.toml:2:8: obstacle 1 has the unknown type '" + std::string(39, 't') + "\u00e9...' (rectangle, disc or polygon)"},
+        {std::string(40, 'k') + " = 1\n", "long.toml:1:1: unknown key '" + std::string(40, 'k') + "'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseScene(c.text, "long.toml");
+            ADD_FAILURE() << "accepted";
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+namespace {
+
+std::string Repeated(const std::string& part, const std::string& between, std::size_t times)
+{
+    std::string text;
+    for (std::size_t k = 0; k < times; ++k)
+        text += (k ? between : "") + part;
+    return text;
+}
+
+}  // namespace
+
+// Keys of many dotted parts and tables and arrays inside each other: a text
+// of 62 KB made the TOML library overflow its stack. Up to 64 levels the
+// text is read (and its key refused as unknown); past them it is refused
+// before the library reads it, at the first place too deep.
+TEST(SceneFile, DeeplyNestedTextIsRefusedBeforeItIsParsed)
+{
+    const std::string tooDeep = ": keys, tables and arrays nested more than 64 deep";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {Repeated("a", ".", 64) + " = 1\n", "bad.toml:1:1: unknown key 'a'"},
+        {Repeated("a", ".", 65) + " = 1\n", "bad.toml:1:129" + tooDeep},
+        {Repeated("a", ".", 1000) + " = 1\n", "bad.toml:1:129" + tooDeep},
+        {Repeated("a", ".", 30999) + " = 1\n", "bad.toml:1:129" + tooDeep},
+        {Repeated("a", ".", 31000) + " = 1\n", "bad.toml:1:129" + tooDeep},  // 62 KB
+        {Repeated("a", ".", 31001) + " = 1\n", "bad.toml:1:129" + tooDeep},
+        {Repeated("a", ".", 100000) + " = 1\n", "bad.toml:1:129" + tooDeep},
+        {Repeated("a", " . ", 65) + " = 1\n", "bad.toml:1:257" + tooDeep},
+        {Repeated("\"a.b\"", ".", 31000) + " = 1\n", "bad.toml:1:385" + tooDeep},
+        {"[" + Repeated("a", ".", 63) + "]\n", "bad.toml:1:2: unknown key 'a'"},
+        {"[" + Repeated("a", ".", 64) + "]\n", "bad.toml:1:128" + tooDeep},
+        {"[" + Repeated("a", ".", 31000) + "]\n", "bad.toml:1:128" + tooDeep},  // 62 KB
+        {"[" + Repeated("a", ".", 30999) + "]\n", "bad.toml:1:128" + tooDeep},
+        {"[[" + Repeated("a", ".", 31000) + "]]\n", "bad.toml:1:127" + tooDeep},
+        {"  [" + Repeated("a", ".", 31000) + "]\n", "bad.toml:1:130" + tooDeep},
+        // A header's depth counts for the keys below it.
+        {"[" + Repeated("a", ".", 40) + "]\n" + Repeated("b", ".", 24) + " = 1\n", "bad.toml:1:2: unknown key 'a'"},
+        {"[" + Repeated("a", ".", 40) + "]\n" + Repeated("b", ".", 25) + " = 1\n", "bad.toml:2:49" + tooDeep},
+        // Arrays and inline tables, with the key they are given to.
+        {"x = " + std::string(63, '[') + std::string(63, ']') + "\n", "bad.toml:1:1: unknown key 'x'"},
+        {"x = " + std::string(64, '[') + std::string(64, ']') + "\n", "bad.toml:1:68" + tooDeep},
+        {"x = " + std::string(31000, '[') + std::string(31000, ']') + "\n", "bad.toml:1:68" + tooDeep},
+        {"x = " + Repeated("{a.a.a.a.a.a.a = ", "", 9) + "1" + std::string(9, '}') + "\n", "bad.toml:1:137" + tooDeep},
+        // Brackets, dots and hashes in strings and comments are no nesting.
+        {"name = \"" + Repeated("[a.", "", 30000) + "\"\n# " + Repeated("{a.", "", 30000) + "\n", ""},
+        {"name = '''\n" + Repeated("[a.", "", 30000) + "\n'''\n", ""},
+        {"name = \"\"\"\\\"\"\"" + Repeated("[a.", "", 30000) + "\"\"\"\"\"\n", ""},
+        {"name = '" + Repeated("[a.\\", "", 30000) + "'\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        try {
+            ParseScene(c.text, "bad.toml");
+            EXPECT_EQ(c.message, "") << "accepted";
+        } catch (const SceneError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(SceneFile, ARigorousSceneWithEveryKeySetReadsBackTheSame)
+{
+    // Every key off its default, rigorous among them.
+    const ArmScene s = ParseScene(R"(
+name = "Every key"
+rigorous = true
+[arm]
+links = [1.75, 0.5]
+[limits]
+first = [-90.5, 45]
+second = [10, inf]
+[ceiling]
+enabled = false
+height = -1.25
+step = 0.0625
+[[obstacle]]
+type = "rectangle"
+name = "r"
+min = [0.5, 0.5]
+max = [1, 2]
+[[obstacle]]
+type = "disc"
+name = "d"
+centre = [-1, 1]
+radius = 0.25
+[[obstacle]]
+type = "polygon"
+name = "p"
+points = [[0, 2], [1, 2.5], [0.5, 3]]
+)",
+                                  "every.toml");
+    ASSERT_TRUE(s.rigorous);
+    const ArmScene builtIn = BuiltInScene();
+    EXPECT_NE(s.name, builtIn.name);
+    EXPECT_NE(s.firstLink, builtIn.firstLink);
+    EXPECT_NE(s.secondLink, builtIn.secondLink);
+    EXPECT_NE(s.first, builtIn.first);
+    EXPECT_NE(s.second, builtIn.second);
+    EXPECT_NE(s.ceilingEnabled, builtIn.ceilingEnabled);
+    EXPECT_NE(s.ceilingHeight, builtIn.ceilingHeight);
+    EXPECT_NE(s.ceilingStep, builtIn.ceilingStep);
+    EXPECT_EQ(s.obstacles.size(), 3u);
+    const ArmScene again = ParseScene(SceneText(s), "written.toml");
+    EXPECT_TRUE(again.rigorous);
+    EXPECT_EQ(again, s);
+}
 
 TEST(SceneFile, AThousandObstaclesAreTheMost)
 {
