@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -355,6 +357,149 @@ points = [[0, 2], [1, 2.5], [0.5, 3]]
     const ArmScene again = ParseScene(SceneText(s), "written.toml");
     EXPECT_TRUE(again.rigorous);
     EXPECT_EQ(again, s);
+}
+
+namespace {
+
+// A convex polygon of n corners round (x, y), with coordinates of many
+// digits.
+Obstacle RoundPolygon(std::size_t n, double x, double y, double r)
+{
+    Obstacle o;
+    o.kind = Obstacle::Kind::Polygon;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double t = 2 * 3.141592653589793 * static_cast<double>(k) / static_cast<double>(n);
+        o.points.push_back({x + r * std::cos(t), y + r * std::sin(t)});
+    }
+    return o;
+}
+
+// The most corners a round polygon may have in `scene` (with room for it
+// left) while saving the scene still fits in a scene file.
+std::size_t MostCorners(const ArmScene& scene)
+{
+    std::size_t lo = 3, hi = 200000;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        ArmScene s = scene;
+        s.obstacles.push_back(RoundPolygon(mid, 0.5, 2.5, 0.25));
+        (SceneTextBound(s) <= kMaxSceneFileBytes ? lo : hi) = SceneTextBound(s) <= kMaxSceneFileBytes ? mid : mid - 1;
+    }
+    return lo;
+}
+
+std::string WriteTemporary(const std::string& text)
+{
+    const std::string path = testing::TempDir() + "/large-scene.toml";
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return path;
+}
+
+Obstacle Disc(Point centre, double radius) { return Obstacle{Obstacle::Kind::Disc, "", {}, {}, centre, radius, {}}; }
+
+}  // namespace
+
+// What the program writes it reads: a scene as large as a scene file allows
+// is read, saved and read back the same, and so is what the window makes of
+// it with numbers at their longest and discs added up to the most.
+TEST(SceneFile, ALargeSceneSavedReadsBackTheSame)
+{
+    ArmScene scene = BuiltInScene();
+    scene.name = "Large";
+    scene.obstacles.push_back(Disc({-1.5, 1.5}, 0.25));
+    const std::size_t corners = MostCorners(scene);
+    ASSERT_GT(corners, 70000u);
+    scene.obstacles.push_back(RoundPolygon(corners, 0.5, 2.5, 0.25));
+    ASSERT_TRUE(IsConvex(scene.obstacles.back().points));
+
+    const std::string text = SceneText(scene);
+    EXPECT_GT(text.size(), kMaxSceneFileBytes * 7 / 10);
+    const ArmScene read = ReadSceneFile(WriteTemporary(text));
+    EXPECT_EQ(read, scene);
+
+    // Moved and raised to numbers of 24 characters, with discs added.
+    ArmScene edited = read;
+    edited.obstacles[0].centre = {-2.2250738585072014e-308, -1.7976931348623157e+308};
+    edited.ceilingHeight = -1.2345678901234567e-300;
+    ASSERT_TRUE(edited.obstacles[1].Translate(-1e-9, 3e-9));
+    while (edited.obstacles.size() < kMaxObstacles)
+        edited.obstacles.push_back(Disc({-1.2345678901234567e+300, 2.2250738585072014e-308}, 0.1));
+    const std::string saved = SceneText(edited);
+    EXPECT_LE(saved.size(), kMaxSceneFileBytes);
+    EXPECT_EQ(ReadSceneFile(WriteTemporary(saved)), edited);
+
+    // One corner more and the scene could be saved past the limit: it is
+    // refused as it is read, though its own text fits.
+    scene.obstacles.back() = RoundPolygon(corners + 1, 0.5, 2.5, 0.25);
+    const std::string over = SceneText(scene);
+    ASSERT_LT(over.size(), kMaxSceneFileBytes);
+    try {
+        ReadSceneFile(WriteTemporary(over));
+        FAIL() << "accepted";
+    } catch (const SceneError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  WriteTemporary(over) + ": the scene is too large: saved again after its obstacles are moved, its "
+                                         "ceiling changed or discs added, it could take " +
+                      std::to_string(SceneTextBound(scene)) + " bytes, more than the 4194304 a scene file may hold");
+    }
+}
+
+// Whatever the window does to a scene, saving it writes no more than the
+// bound, and the bound never grows: moves (to numbers of every length),
+// ceilings, removals and discs added.
+TEST(SceneFile, SavingAnEditedSceneStaysWithinTheBound)
+{
+    ArmScene scene = ParseScene(ExampleText("workshop.toml"), "workshop.toml");
+    scene.obstacles.push_back(RoundPolygon(100, 1.0, 2.0, 0.5));
+    const std::uint64_t bound = SceneTextBound(scene);
+    std::mt19937_64 random(5);
+    const double lengths[] = {0.0, 1.0, 0.1, -1.2345678901234567e-300, 1.7976931348623157e+308, -2.2250738585072014e-308};
+    std::uniform_int_distribution<int> edit(0, 4), which(0, 5);
+    std::uniform_real_distribution<double> step(-0.05, 0.05);
+    for (int i = 0; i < 1000; ++i) {
+        switch (edit(random)) {
+        case 0:  // a drag step
+            if (!scene.obstacles.empty())
+                scene.obstacles[random() % scene.obstacles.size()].Translate(step(random), step(random));
+            break;
+        case 1:  // a disc or rectangle carried to a number of any length
+            for (Obstacle& o : scene.obstacles)
+                if (o.kind != Obstacle::Kind::Polygon && random() % 4 == 0) {
+                    const Point at = o.kind == Obstacle::Kind::Disc ? o.centre : o.min;
+                    o.Translate(lengths[which(random)] - at.x, lengths[which(random)] - at.y);
+                }
+            break;
+        case 2:
+            scene.ceilingHeight = lengths[which(random)] + step(random) * (random() % 2);
+            break;
+        case 3:
+            if (!scene.obstacles.empty())
+                scene.obstacles.erase(scene.obstacles.begin() + static_cast<std::ptrdiff_t>(random() % scene.obstacles.size()));
+            break;
+        case 4:
+            for (int k = 0; k < 50 && scene.obstacles.size() < kMaxObstacles; ++k)
+                scene.obstacles.push_back(Disc({-1.2345678901234567e+300, lengths[which(random)]}, 0.1));
+            break;
+        }
+        const std::string text = SceneText(scene);
+        ASSERT_LE(text.size(), SceneTextBound(scene)) << i;
+        ASSERT_LE(SceneTextBound(scene), bound) << i;
+    }
+    EXPECT_EQ(ParseScene(SceneText(scene), "edited.toml"), scene);
+
+    // Every number at the longest a double takes, and no room left: the
+    // text is the bound to the byte, but for the radii and the rectangle's
+    // upper corner, which are positive and so one character shorter at
+    // their longest.
+    const double longest = -1.2345678901234568e-300;
+    ArmScene full = BuiltInScene();
+    full.ceilingHeight = longest;
+    full.obstacles.push_back(Obstacle{Obstacle::Kind::Rectangle, "r", {longest, longest}, {-longest, -longest}, {}, 0.0, {}});
+    while (full.obstacles.size() < kMaxObstacles)
+        full.obstacles.push_back(Disc({longest, longest}, -longest));
+    ASSERT_NE(SceneText(full).find("height = -1.2345678901234568e-300\n"), std::string::npos);
+    EXPECT_EQ(SceneText(full).size() + (kMaxObstacles - 1) + 2, SceneTextBound(full));
 }
 
 TEST(SceneFile, AThousandObstaclesAreTheMost)
