@@ -166,16 +166,18 @@ private:
         return text_.substr(from, to - from);
     }
 
-    // Whether every digit of the float's significand is 0.
+    // Whether the float's significand has digits, all of them 0.
     static bool WrittenAsZero(std::string_view written)
     {
+        bool digits = false;
         for (const char c : written) {
             if (c == 'e' || c == 'E')
                 break;
             if (c >= '1' && c <= '9')
                 return false;
+            digits = digits || c == '0';
         }
-        return true;
+        return digits;
     }
 
     // The byte offset of a line and column (in characters). Lines are
@@ -185,7 +187,8 @@ private:
     std::size_t Offset(const toml::source_position& at) const
     {
         if (lineStarts_.empty()) {
-            lineStarts_.push_back(0);
+            // The TOML library counts no column for a byte order mark.
+            lineStarts_.push_back(text_.starts_with("\xEF\xBB\xBF") ? 3 : 0);
             for (std::size_t i = 0; i < text_.size(); ++i)
                 if (text_[i] == '\n')
                     lineStarts_.push_back(i + 1);

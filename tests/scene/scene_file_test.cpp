@@ -203,7 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Columns count characters: the number is found past wide ones.
         BadScene{"obstacle = [{type = \"polygon\", name = \"\u00e9\u00e9\", points = [[0, 0], [1, 0], [1, -4e-320]]}]\n",
                  "bad.toml:1:75: obstacle 1's corner: '-4e-320' is too small in magnitude for a double (the smallest "
-                 "is 2.2250738585072014e-308)"}));
+                 "is 2.2250738585072014e-308)"},
+        // A byte order mark takes no column.
+        BadScene{"\xEF\xBB\xBFobstacle = [{type = \"disc\", centre = [1e-400, 0], radius = 1}]\n",
+                 "bad.toml:1:39: obstacle 1's centre: '1e-400' is too small in magnitude for a double (the smallest is "
+                 "2.2250738585072014e-308)"}));
 
 // Numbers as small as a double holds at full precision, and zeros however
 // written, are numbers like any other.
