@@ -2,12 +2,16 @@
 // alone (classification and bisection, nothing painted) at the update's
 // precision 0.05 and at the finer 0.002 and 0.0005 (breadth first should be
 // within 1.3 times depth first there), and the full update as the main window does it
-// (clear the 360 x 360 image, pave at 0.05, paint every box).
+// (clear the 360 x 360 image, pave at 0.05, paint every box); preparing
+// and reading polygons of many corners.
+#include "Geometry.h"
 #include "SceneFile.h"
 #include "Sivia.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,53 @@ void BM_SceneUpdate(benchmark::State& state) { SceneUpdate(state, false); }
 void BM_SceneUpdateRigorous(benchmark::State& state) { SceneUpdate(state, true); }
 BENCHMARK(BM_SceneUpdate)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneUpdateRigorous)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Preparing a convex polygon of many corners for a paving, as every paving
+// and every change of the scene in the window does: its edges and each
+// edge's reach, to nearest and with outward rounding. The argument is the
+// number of corners.
+armscene::Obstacle RoundPolygon(std::size_t corners)
+{
+    armscene::Obstacle o;
+    o.kind = armscene::Obstacle::Kind::Polygon;
+    for (std::size_t k = 0; k < corners; ++k) {
+        const double t = 2 * kPi * static_cast<double>(k) / static_cast<double>(corners);
+        o.points.push_back({1.5 + 0.5 * std::cos(t), 1.5 + 0.5 * std::sin(t)});
+    }
+    return o;
+}
+
+struct BenchSine {
+    double operator()(double v) const { return std::sin(v); }
+};
+
+template <class Rounding>
+void PreparePolygon(benchmark::State& state)
+{
+    const armscene::Obstacle polygon = RoundPolygon(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        auto shape = armscene::ShapeOf<armscene::IntervalArithmetic<Rounding, BenchSine>>(polygon);
+        benchmark::DoNotOptimize(shape.reach.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+void BM_PreparePolygon(benchmark::State& state) { PreparePolygon<round_to_nearest>(state); }
+void BM_PreparePolygonRigorous(benchmark::State& state) { PreparePolygon<round_outward>(state); }
+BENCHMARK(BM_PreparePolygon)->Arg(64)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_PreparePolygonRigorous)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Reading a polygon's corners from a scene file's text and checking that it
+// is convex, exactly.
+void BM_ReadPolygon(benchmark::State& state)
+{
+    armscene::ArmScene scene;
+    scene.obstacles.push_back(RoundPolygon(static_cast<std::size_t>(state.range(0))));
+    const std::string text = armscene::SceneText(scene);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(armscene::ParseScene(text, "bench.toml").obstacles.size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadPolygon)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,15 +1,92 @@
-// Obstacles' corners, moves and hit tests, and the convexity check.
+// Obstacles' corners, moves and hit tests, and the convexity check, all
+// decided with the exact orientation of Orientation.h.
 #include "ArmScene.h"
+
+#include "Orientation.h"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace armscene {
 
 namespace {
 
-double Cross(Point o, Point a, Point b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+int Compare(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// Whether going from a to b and on from b to c goes straight on, given that
+// the three lie on one line and a != b, b != c: the two edges point the
+// same way exactly when their components have the same signs.
+bool SameWay(Point a, Point b, Point c)
+{
+    return Compare(b.x, a.x) == Compare(c.x, b.x) && Compare(b.y, a.y) == Compare(c.y, b.y);
+}
+
+// How many times the sign of one component of the edges changes round the
+// polygon, edges along which it does not change skipped.
+template <class Component>
+int SignChanges(const std::vector<Point>& points, Component component)
+{
+    const std::size_t n = points.size();
+    int first = 0, last = 0, changes = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const int s = Compare(component(points[(k + 1) % n]), component(points[k]));
+        if (s == 0)
+            continue;
+        if (first == 0)
+            first = s;
+        else if (s != last)
+            ++changes;
+        last = s;
+    }
+    if (first != 0 && last != first)
+        ++changes;
+    return changes;
+}
+
+// The turning direction of a convex polygon: the sign of its first corner
+// that turns (0 when none does).
+int Turning(const std::vector<Point>& points)
+{
+    const std::size_t n = points.size();
+    for (std::size_t k = 0; k < n; ++k)
+        if (const int t = Orientation(points[k], points[(k + 1) % n], points[(k + 2) % n]))
+            return t;
+    return 0;
+}
+
+bool AllInExactRange(const std::vector<Point>& points)
+{
+    for (const Point& p : points)
+        if (!InExactRange(p))
+            return false;
+    return true;
+}
+
+// The convex hull of the points, counter-clockwise, without corners on its
+// edges (Andrew's monotone chain, with the exact orientation).
+std::vector<Point> ConvexHull(std::vector<Point> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3)
+        return points;
+    std::vector<Point> hull(2 * points.size());
+    std::size_t k = 0;
+    for (const Point& p : points) {
+        while (k >= 2 && Orientation(hull[k - 2], hull[k - 1], p) <= 0)
+            --k;
+        hull[k++] = p;
+    }
+    const std::size_t lower = k + 1;
+    for (std::size_t i = points.size() - 1; i-- > 0;) {
+        while (k >= lower && Orientation(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
 
 }  // namespace
 
@@ -27,35 +104,33 @@ double SignedArea(const std::vector<Point>& points)
 bool IsConvex(const std::vector<Point>& points)
 {
     const std::size_t n = points.size();
-    if (n < 3)
+    if (n < 3 || !AllInExactRange(points))
         return false;
-    const double area = SignedArea(points);
-    if (!(area != 0.0) || !std::isfinite(area))
-        return false;
-    // Every turn goes the way the whole polygon turns (or straight on), and
-    // the corners go round once: the turning angles add up to one turn,
-    // which for turns all of one sign means the edges' directions sweep the
-    // circle once. That holds exactly when the polygon is simple and convex.
-    double turned = 0.0;
+    // Every corner turns the one way or goes straight on, never back, and at
+    // least one turns. With all turns of one sign, each less than a half
+    // turn, the edges' directions go round monotonically, a whole number of
+    // times; they go round once exactly when each component of the edges
+    // changes sign twice. That holds exactly when the polygon is convex and
+    // goes round once.
+    int turning = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const Point& a = points[k];
         const Point& b = points[(k + 1) % n];
         const Point& c = points[(k + 2) % n];
-        const double turn = Cross(a, b, c);
-        if ((area > 0.0 && turn < 0.0) || (area < 0.0 && turn > 0.0))
-            return false;
         if (a == b)
             return false;
-        const double in = std::atan2(b.y - a.y, b.x - a.x);
-        const double out = std::atan2(c.y - b.y, c.x - b.x);
-        double angle = out - in;
-        while (angle > std::numbers::pi)
-            angle -= 2 * std::numbers::pi;
-        while (angle < -std::numbers::pi)
-            angle += 2 * std::numbers::pi;
-        turned += angle;
+        const int turn = Orientation(a, b, c);
+        if (turn == 0) {
+            if (b != c && !SameWay(a, b, c))
+                return false;
+        } else if (turning == 0) {
+            turning = turn;
+        } else if (turn != turning) {
+            return false;
+        }
     }
-    return std::fabs(std::fabs(turned) - 2 * std::numbers::pi) < 1e-6;
+    return turning != 0 && SignChanges(points, [](Point p) { return p.x; }) == 2 &&
+           SignChanges(points, [](Point p) { return p.y; }) == 2;
 }
 
 std::vector<Point> Obstacle::Corners() const
@@ -65,7 +140,10 @@ std::vector<Point> Obstacle::Corners() const
         return {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
     case Kind::Polygon: {
         std::vector<Point> corners = points;
-        if (SignedArea(corners) < 0.0)
+        // Outside the exact range (no scene file has such a polygon) the
+        // area in doubles tells the way round.
+        const bool clockwise = AllInExactRange(corners) ? Turning(corners) < 0 : SignedArea(corners) < 0.0;
+        if (clockwise)
             std::reverse(corners.begin(), corners.end());
         return corners;
     }
@@ -75,13 +153,59 @@ std::vector<Point> Obstacle::Corners() const
     return {};
 }
 
-void Obstacle::Translate(double dx, double dy)
+namespace {
+
+// Whether v is 0 or a double of full precision: what a scene file takes.
+bool Normal(double v) { return v == 0.0 || std::isnormal(v); }
+
+bool Normal(Point p) { return Normal(p.x) && Normal(p.y); }
+
+Point Moved(Point p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
+
+}  // namespace
+
+bool Obstacle::Translate(double dx, double dy)
 {
-    min = {min.x + dx, min.y + dy};
-    max = {max.x + dx, max.y + dy};
-    centre = {centre.x + dx, centre.y + dy};
-    for (Point& p : points)
-        p = {p.x + dx, p.y + dy};
+    switch (kind) {
+    case Kind::Rectangle: {
+        const Point lo = Moved(min, dx, dy), hi = Moved(max, dx, dy);
+        if (!Normal(lo) || !Normal(hi) || !(lo.x < hi.x && lo.y < hi.y))
+            return false;
+        min = lo;
+        max = hi;
+        return true;
+    }
+    case Kind::Disc: {
+        const Point c = Moved(centre, dx, dy);
+        if (!Normal(c))
+            return false;
+        centre = c;
+        return true;
+    }
+    case Kind::Polygon: {
+        std::vector<Point> moved;
+        moved.reserve(points.size());
+        for (const Point& p : points)
+            moved.push_back(Moved(p, dx, dy));
+        if (!AllInExactRange(moved))
+            return false;
+        if (!IsConvex(moved)) {
+            // Rounding the moved corners may have bent a straight (or
+            // nearly straight) corner the wrong way: the polygon becomes
+            // the hull of its moved corners, without that corner, turning
+            // the way it turned.
+            const bool clockwise = Turning(points) < 0;
+            moved = ConvexHull(std::move(moved));
+            if (moved.size() < 3)
+                return false;
+            if (clockwise)
+                std::reverse(moved.begin(), moved.end());
+        }
+        points = std::move(moved);
+        return true;
+    }
+    }
+    return false;
 }
 
 bool Obstacle::Contains(Point p) const
@@ -94,9 +218,16 @@ bool Obstacle::Contains(Point p) const
         return dx * dx + dy * dy <= radius * radius;
     }
     case Kind::Polygon: {
+        // Beside every edge or on it, exactly. A coordinate nearer 0 than
+        // the exact range reaches is taken as 0; a point beyond the range
+        // lies beyond every polygon.
+        const auto nearZero = [](double v) { return std::fabs(v) < kMinExactCoordinate ? 0.0 : v; };
+        const Point q{nearZero(p.x), nearZero(p.y)};
         const std::vector<Point> corners = Corners();
+        if (!InExactRange(q) || !AllInExactRange(corners))
+            return false;
         for (std::size_t k = 0; k < corners.size(); ++k)
-            if (Cross(corners[k], corners[(k + 1) % corners.size()], p) < 0.0)
+            if (Orientation(corners[k], corners[(k + 1) % corners.size()], q) < 0)
                 return false;
         return true;
     }

@@ -30,17 +30,25 @@ struct Obstacle {
     // Disc: its centre and radius (> 0).
     Point centre;
     double radius = 0.0;
-    // Polygon: convex, corners in order (either turning direction), at least
-    // three.
+    // Polygon: convex in exact arithmetic, corners in order (either turning
+    // direction), at least three, each coordinate in the exact range of
+    // Orientation.h.
     std::vector<Point> points;
 
     bool operator==(const Obstacle&) const = default;
 
     // The corners of a rectangle or polygon, counter-clockwise.
     std::vector<Point> Corners() const;
-    // Moves the obstacle by (dx, dy).
-    void Translate(double dx, double dy);
-    // Whether the point lies in the closed obstacle.
+    // Moves the obstacle by (dx, dy), each coordinate rounded to nearest.
+    // A polygon that rounding leaves not quite convex becomes the convex
+    // hull of its moved corners. Returns false, and leaves the obstacle as
+    // it was, when the moved one would not be one a scene file may hold: a
+    // coordinate out of range (or, but for 0, below the smallest normal
+    // double), a rectangle without area, a polygon of fewer than three
+    // corners.
+    bool Translate(double dx, double dy);
+    // Whether the point lies in the closed obstacle; for a polygon, decided
+    // exactly.
     bool Contains(Point p) const;
 };
 
@@ -73,11 +81,14 @@ inline ArmScene BuiltInScene() { return ArmScene{}; }
 // The most obstacles a scene may hold.
 constexpr std::size_t kMaxObstacles = 1000;
 
-// A convex polygon's signed area, positive when its corners turn
+// A convex polygon's signed area in doubles, positive when its corners turn
 // counter-clockwise.
 double SignedArea(const std::vector<Point>& points);
 // Whether the corners, in order, make a convex polygon with a non-zero area
-// (collinear corners allowed, no turn back).
+// in exact arithmetic: every corner turns the same way or goes straight on
+// (never back), no corner repeats the one before, at least one turns, and
+// the polygon goes round once. False also when a coordinate lies outside the
+// exact range of Orientation.h.
 bool IsConvex(const std::vector<Point>& points);
 
 }  // namespace armscene

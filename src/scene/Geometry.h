@@ -23,6 +23,7 @@
 #pragma once
 
 #include "ArmScene.h"
+#include "Orientation.h"
 #include "interval.h"
 
 #include <algorithm>
@@ -183,6 +184,94 @@ struct Shape {
     double left, bottom, right, top;
 };
 
+// Up to this many corners each edge's reach is the largest depth of all its
+// corners; above it the farthest corner is found by walking round the
+// polygon, which costs a number of steps proportional to the corners rather
+// than their square.
+constexpr std::size_t kAllPairsCorners = 64;
+
+namespace detail {
+
+// The depth of corner j inside edge k's half-plane, scaled by the edge's
+// length.
+template <class A>
+typename A::Num Depth(const Shape<typename A::Num>& shape, std::size_t k, std::size_t j)
+{
+    return Cross<A>(shape.edges[k], Minus<A>(shape.corners[j], shape.corners[k]));
+}
+
+// Each edge's edge vector and reach from every other corner.
+template <class A>
+void AllPairsReach(Shape<typename A::Num>& shape)
+{
+    using Num = typename A::Num;
+    const std::size_t n = shape.corners.size();
+    for (std::size_t k = 0; k < n; ++k)
+        shape.edges.push_back(Minus<A>(shape.corners[(k + 1) % n], shape.corners[k]));
+    for (std::size_t k = 0; k < n; ++k) {
+        // The edge's own corners lie at 0; the polygon reaches as far as
+        // its farthest corner. Kept as the comparisons need it: a link
+        // beyond `reach` is beyond every corner.
+        Num reach = A::Constant(0.0);
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == k || j == (k + 1) % n)
+                continue;
+            reach = A::Max(reach, Depth<A>(shape, k, j));
+        }
+        shape.reach.push_back(reach);
+    }
+}
+
+// The same reach found with rotating calipers over the exact corners
+// `points` (counter-clockwise, convex): along the polygon from edge k the
+// depth rises while the edges turn less than a half turn from edge k, which
+// the exact sign of their cross product tells, and then falls; the corner
+// where it stops rising is the farthest, and as k goes round that corner
+// only moves on. The reach is the largest of the depths computed at that
+// corner and its neighbours, so it holds the farthest corner's depth in the
+// arithmetic's rounding (an upper bound of the exact largest depth under
+// outward rounding).
+template <class A>
+void CaliperReach(Shape<typename A::Num>& shape, const std::vector<Point>& points)
+{
+    using Num = typename A::Num;
+    const std::size_t n = points.size();
+    for (std::size_t k = 0; k < n; ++k)
+        shape.edges.push_back(Minus<A>(shape.corners[(k + 1) % n], shape.corners[k]));
+    // Whether the edge from corner j turns less than a half turn from edge
+    // k (the depth rises or stays along it at the start).
+    const auto rising = [&](std::size_t k, std::size_t j) {
+        const Point& a = points[k];
+        const Point& b = points[(k + 1) % n];
+        const Point& c = points[j % n];
+        const Point& d = points[(j + 1) % n];
+        const int turn = CrossSign(a, b, c, d);
+        if (turn != 0)
+            return turn > 0;
+        // Parallel: the same way as edge k, not back.
+        return (b.x > a.x) == (d.x > c.x) && (b.x < a.x) == (d.x < c.x) && (b.y > a.y) == (d.y > c.y) &&
+               (b.y < a.y) == (d.y < c.y);
+    };
+    std::size_t j = 1;  // the farthest corner of edge k, counted from corner 0 on
+    for (std::size_t k = 0; k < n; ++k) {
+        if (j < k + 1)
+            j = k + 1;
+        // At most once round from the edge's end: a polygon that goes round
+        // once stops well before.
+        while (j < k + n && rising(k, j))
+            ++j;
+        Num reach = A::Constant(0.0);
+        for (const std::size_t i : {j + n - 1, j, j + 1}) {
+            const std::size_t c = i % n;
+            if (c != k && c != (k + 1) % n)
+                reach = A::Max(reach, Depth<A>(shape, k, c));
+        }
+        shape.reach.push_back(reach);
+    }
+}
+
+}  // namespace detail
+
 template <class A>
 Shape<typename A::Num> ShapeOf(const Obstacle& obstacle)
 {
@@ -201,28 +290,19 @@ Shape<typename A::Num> ShapeOf(const Obstacle& obstacle)
         const std::vector<Point> corners = obstacle.Corners();
         lx = hx = corners[0].x;
         ly = hy = corners[0].y;
+        shape.corners.reserve(corners.size());
         for (const Point& c : corners) {
             shape.corners.push_back(detail::At<A>(c));
             lx = std::min(lx, c.x), hx = std::max(hx, c.x);
             ly = std::min(ly, c.y), hy = std::max(hy, c.y);
         }
-        const std::size_t n = shape.corners.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            const Vec<Num>& corner = shape.corners[k];
-            const Vec<Num> edge = detail::Minus<A>(shape.corners[(k + 1) % n], corner);
-            // The edge's own corners lie at 0; the polygon reaches as far as
-            // its farthest corner. Kept as the comparisons need it: a link
-            // beyond `reach` is beyond every corner.
-            Num reach = A::Constant(0.0);
-            for (std::size_t j = 0; j < n; ++j) {
-                if (j == k || j == (k + 1) % n)
-                    continue;
-                const Num depth = detail::Cross<A>(edge, detail::Minus<A>(shape.corners[j], corner));
-                reach = A::Max(reach, depth);
-            }
-            shape.edges.push_back(edge);
-            shape.reach.push_back(reach);
-        }
+        // The walk needs the exact orientation, which a polygon outside the
+        // exact range (none from a scene file) does not have.
+        const bool exact = std::all_of(corners.begin(), corners.end(), [](Point c) { return InExactRange(c); });
+        if (corners.size() <= kAllPairsCorners || !exact)
+            detail::AllPairsReach<A>(shape);
+        else
+            detail::CaliperReach<A>(shape, corners);
     }
     shape.left = std::nextafter(lx, -kInfinity);
     shape.bottom = std::nextafter(ly, -kInfinity);

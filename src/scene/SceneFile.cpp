@@ -3,18 +3,25 @@
 #include "SceneFile.h"
 
 #include "Files.h"
+#include "Orientation.h"
+#include "SceneDepth.h"
 
 #include <toml++/toml.h>
 
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <set>
 
 namespace armscene {
 
 namespace {
+
+// The writer's numbers (below), which messages quote too.
+std::string Number(double v);
+std::string Pair(double a, double b);
 
 // A message stays on one line whatever the file holds: keys and texts
 // quoted from it may contain line breaks and other control characters.
@@ -26,10 +33,36 @@ std::string OneLine(std::string text)
     return text;
 }
 
+// The most characters of a key or text from the file that a message quotes.
+constexpr std::size_t kQuotedCharacters = 40;
+
+// A key or text from the file as a message quotes it: whole up to
+// kQuotedCharacters characters (code points), else that many and "...".
+std::string Quote(std::string_view text)
+{
+    std::size_t characters = 0, end = 0;
+    for (; end < text.size(); ++end) {
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            continue;  // within a character
+        if (characters == kQuotedCharacters)
+            break;
+        ++characters;
+    }
+    std::string quoted(1, '\'');
+    quoted.append(text.substr(0, end));
+    if (end < text.size())
+        quoted.append("...");
+    quoted.push_back('\'');
+    return quoted;
+}
+
+// The smallest positive double of full precision, as messages write it.
+const char kSmallestDouble[] = "2.2250738585072014e-308";
+
 // Raises the one-line error for a place in the text.
 class Checker {
 public:
-    explicit Checker(std::string source) : source_(std::move(source)) {}
+    Checker(std::string source, std::string_view text) : source_(std::move(source)), text_(text) {}
 
     [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const
     {
@@ -48,7 +81,7 @@ public:
             for (std::string_view name : allowed)
                 known = known || key.str() == name;
             if (!known)
-                Fail(key.source(), "unknown key '" + std::string(key.str()) + "'" + context);
+                Fail(key.source(), "unknown key " + Quote(key.str()) + context);
         }
     }
 
@@ -72,6 +105,15 @@ public:
             Fail(node.source(), what + " must be a number");
         if (std::isnan(*v) || (finite && !std::isfinite(*v)))
             Fail(node.source(), what + " must be a finite number");
+        // A float that a double holds only without its full precision
+        // (subnormal) or not at all (read as 0): refused as the command
+        // line refuses it. A zero written as such is no such number.
+        if (node.is_floating_point() && std::fabs(*v) < std::numeric_limits<double>::min()) {
+            const std::string_view written = Written(node.source());
+            if (*v != 0.0 || !WrittenAsZero(written))
+                Fail(node.source(), what + ": " + Quote(written) + " is too small in magnitude for a double (the smallest is " +
+                                        kSmallestDouble + ")");
+        }
         return *v;
     }
 
@@ -113,7 +155,65 @@ public:
     }
 
 private:
+    // The number written at `where`: its characters from there on that a
+    // TOML float may hold.
+    std::string_view Written(const toml::source_region& where) const
+    {
+        const std::size_t from = Offset(where.begin);
+        std::size_t to = from;
+        while (to < text_.size() && std::string_view("0123456789+-._eE").find(text_[to]) != std::string_view::npos)
+            ++to;
+        return text_.substr(from, to - from);
+    }
+
+    // Whether the float's significand has digits, all of them 0.
+    static bool WrittenAsZero(std::string_view written)
+    {
+        bool digits = false;
+        for (const char c : written) {
+            if (c == 'e' || c == 'E')
+                break;
+            if (c >= '1' && c <= '9')
+                return false;
+            digits = digits || c == '0';
+        }
+        return digits;
+    }
+
+    // The byte offset of a line and column (in characters). Lines are
+    // found once; the place within a line continues from the last one
+    // asked for on the same line when it lies further on, as the
+    // numbers of an array do.
+    std::size_t Offset(const toml::source_position& at) const
+    {
+        if (lineStarts_.empty()) {
+            // The TOML library counts no column for a byte order mark.
+            lineStarts_.push_back(text_.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+            for (std::size_t i = 0; i < text_.size(); ++i)
+                if (text_[i] == '\n')
+                    lineStarts_.push_back(i + 1);
+        }
+        if (at.line == 0 || at.line > lineStarts_.size())
+            return text_.size();
+        if (at.line != cachedLine_ || at.column < cachedColumn_) {
+            cachedLine_ = at.line;
+            cachedColumn_ = 1;
+            cachedOffset_ = lineStarts_[at.line - 1];
+        }
+        while (cachedColumn_ < at.column && cachedOffset_ < text_.size() && text_[cachedOffset_] != '\n') {
+            ++cachedOffset_;
+            while (cachedOffset_ < text_.size() && (static_cast<unsigned char>(text_[cachedOffset_]) & 0xC0) == 0x80)
+                ++cachedOffset_;
+            ++cachedColumn_;
+        }
+        return cachedOffset_;
+    }
+
     std::string source_;
+    std::string_view text_;
+    mutable std::vector<std::size_t> lineStarts_;
+    mutable std::uint32_t cachedLine_ = 0, cachedColumn_ = 1;
+    mutable std::size_t cachedOffset_ = 0;
 };
 
 JointLimit Limit(const Checker& check, const toml::node& node, const std::string& what)
@@ -161,15 +261,22 @@ Obstacle ReadObstacle(const Checker& check, const toml::table& table, std::size_
         const toml::array* list = points.as_array();
         if (!list)
             check.Fail(points.source(), which + "'s points must be an array of [x, y] pairs");
-        for (const toml::node& p : *list)
+        for (const toml::node& p : *list) {
             o.points.push_back(check.At(p, which + "'s corner"));
+            if (!InExactRange(o.points.back()))
+                check.Fail(p.source(), which + "'s corner " + Pair(o.points.back().x, o.points.back().y) +
+                                           " is out of range: a polygon's coordinates must be 0 or of magnitude " +
+                                           Number(kMinExactCoordinate) + " to " +
+                                           Number(kMaxExactCoordinate) +
+                                           ", where its convexity is decided exactly");
+        }
         if (o.points.size() < 3)
             check.Fail(points.source(),
                        which + " has " + std::to_string(o.points.size()) + " corners; a polygon needs at least 3");
         if (!IsConvex(o.points))
             check.Fail(points.source(), which + " is not a convex polygon with its corners in order");
     } else {
-        check.Fail(type->source(), which + " has the unknown type '" + kind + "' (rectangle, disc or polygon)");
+        check.Fail(type->source(), which + " has the unknown type " + Quote(kind) + " (rectangle, disc or polygon)");
     }
     return o;
 }
@@ -178,13 +285,18 @@ Obstacle ReadObstacle(const Checker& check, const toml::table& table, std::size_
 
 ArmScene ParseScene(std::string_view text, const std::string& source)
 {
+    // Before the TOML library, whose recursion a deep text would overflow.
+    if (const std::optional<TextPlace> deep = FirstTooDeep(text))
+        throw SceneError(OneLine(source + ":" + std::to_string(deep->line) + ":" + std::to_string(deep->column) +
+                                 ": keys, tables and arrays nested more than " + std::to_string(kMaxSceneNesting) +
+                                 " deep"));
     toml::table root;
     try {
         root = toml::parse(text, source);
     } catch (const toml::parse_error& e) {
-        Checker(source).Fail(e.source(), std::string(e.description()));
+        Checker(source, text).Fail(e.source(), std::string(e.description()));
     }
-    const Checker check(source);
+    const Checker check(source, text);
     ArmScene scene = BuiltInScene();
     check.OnlyKeys(root, {"name", "rigorous", "arm", "limits", "ceiling", "obstacle"}, "");
 
@@ -227,6 +339,9 @@ ArmScene ParseScene(std::string_view text, const std::string& source)
 
     if (const toml::node* obstacles = root.get("obstacle")) {
         const toml::array* list = obstacles->as_array();
+        if (list && list->empty())
+            check.Fail(obstacles->source(), "obstacle = [] is an empty list: a scene without obstacles leaves the key "
+                                            "out, and each obstacle is an [[obstacle]] table");
         if (!list || !list->is_array_of_tables())
             check.Fail(obstacles->source(), "obstacles are written as [[obstacle]] tables");
         std::size_t number = 0;
@@ -237,6 +352,13 @@ ArmScene ParseScene(std::string_view text, const std::string& source)
             scene.obstacles.push_back(ReadObstacle(check, *node.as_table(), number));
         }
     }
+    // What the program writes of this scene it must read again.
+    const std::uint64_t written = SceneTextBound(scene);
+    if (written > kMaxSceneFileBytes)
+        throw SceneError(OneLine(source + ": the scene is too large: saved again after its obstacles are moved, its "
+                                          "ceiling changed or discs added, it could take " +
+                                 std::to_string(written) + " bytes, more than the " +
+                                 std::to_string(kMaxSceneFileBytes) + " a scene file may hold"));
     return scene;
 }
 
@@ -315,8 +437,19 @@ std::string Quoted(const std::string& s)
 
 }  // namespace
 
-std::string SceneText(const ArmScene& scene)
+namespace {
+
+// The longest text Number gives for a finite double: a sign, 17 digits, a
+// point and an exponent of a sign and three digits.
+constexpr std::size_t kLongestNumber = 24;
+
+// The scene as TOML; with `widest`, each number that the window may change
+// (an obstacle's, the ceiling's height) takes the room of the longest.
+std::string WriteScene(const ArmScene& scene, bool widest)
 {
+    const std::string longest(kLongestNumber, '0');
+    const auto number = [&](double v) { return widest ? longest : Number(v); };
+    const auto pair = [&](double a, double b) { return widest ? "[" + longest + ", " + longest + "]" : Pair(a, b); };
     std::string t;
     if (!scene.name.empty())
         t += "name = " + Quoted(scene.name) + "\n";
@@ -325,7 +458,7 @@ std::string SceneText(const ArmScene& scene)
     t += "[limits]\nfirst = " + Pair(scene.first.lo, scene.first.hi) + "\n";
     t += "second = " + Pair(scene.second.lo, scene.second.hi) + "\n\n";
     t += std::string("[ceiling]\nenabled = ") + (scene.ceilingEnabled ? "true" : "false") + "\n";
-    t += "height = " + Number(scene.ceilingHeight) + "\n";
+    t += "height = " + number(scene.ceilingHeight) + "\n";
     t += "step = " + Number(scene.ceilingStep) + "\n";
     for (const Obstacle& o : scene.obstacles) {
         t += "\n[[obstacle]]\n";
@@ -344,21 +477,35 @@ std::string SceneText(const ArmScene& scene)
             t += "name = " + Quoted(o.name) + "\n";
         switch (o.kind) {
         case Obstacle::Kind::Rectangle:
-            t += "min = " + Pair(o.min.x, o.min.y) + "\nmax = " + Pair(o.max.x, o.max.y) + "\n";
+            t += "min = " + pair(o.min.x, o.min.y) + "\nmax = " + pair(o.max.x, o.max.y) + "\n";
             break;
         case Obstacle::Kind::Disc:
-            t += "centre = " + Pair(o.centre.x, o.centre.y) + "\nradius = " + Number(o.radius) + "\n";
+            t += "centre = " + pair(o.centre.x, o.centre.y) + "\nradius = " + number(o.radius) + "\n";
             break;
         case Obstacle::Kind::Polygon: {
             t += "points = [";
             for (std::size_t k = 0; k < o.points.size(); ++k)
-                t += (k ? ", " : "") + Pair(o.points[k].x, o.points[k].y);
+                t += (k ? ", " : "") + pair(o.points[k].x, o.points[k].y);
             t += "]\n";
             break;
         }
         }
     }
     return t;
+}
+
+}  // namespace
+
+std::string SceneText(const ArmScene& scene) { return WriteScene(scene, false); }
+
+std::uint64_t SceneTextBound(const ArmScene& scene)
+{
+    ArmScene added;
+    added.obstacles.resize(1);
+    added.obstacles[0].kind = Obstacle::Kind::Disc;
+    const std::uint64_t disc = WriteScene(added, true).size() - WriteScene(ArmScene{}, true).size();
+    const std::uint64_t room = scene.obstacles.size() < kMaxObstacles ? kMaxObstacles - scene.obstacles.size() : 0;
+    return WriteScene(scene, true).size() + room * disc;
 }
 
 }  // namespace armscene

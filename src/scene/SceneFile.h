@@ -17,6 +17,7 @@
 
 #include "ArmScene.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,7 +31,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The most bytes a scene file may hold.
+// The most bytes a scene file may hold. What the program writes it reads
+// again: a scene is accepted only when SceneTextBound, the most that saving
+// it can ever write, fits in this limit too.
 constexpr std::uint64_t kMaxSceneFileBytes = 4 * 1024 * 1024;
 
 // The scene in `text`; `source` names it in messages. Throws SceneError.
@@ -39,5 +42,13 @@ ArmScene ParseScene(std::string_view text, const std::string& source);
 ArmScene ReadSceneFile(const std::string& path);
 // The scene as the TOML text that ParseScene reads back to an equal scene.
 std::string SceneText(const ArmScene& scene);
+// The most bytes SceneText can give for this scene after any edit the
+// window makes: obstacles moved (each of their numbers and the ceiling's
+// height written at the longest a double takes), obstacles removed, and
+// discs added up to kMaxObstacles. Moves, a new height and removals leave
+// it as it is or make it smaller, and so does adding a disc, whose room it
+// holds already: the bound of every scene made from an accepted one stays
+// within kMaxSceneFileBytes.
+std::uint64_t SceneTextBound(const ArmScene& scene);
 
 }  // namespace armscene

@@ -56,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    Check(ParseScene(SceneText(scene), "written.toml") == scene);
+    // What the program writes of it fits in a scene file, and reads back.
+    const std::string written = SceneText(scene);
+    Check(written.size() <= SceneTextBound(scene) && SceneTextBound(scene) <= kMaxSceneFileBytes);
+    Check(ParseScene(written, "written.toml") == scene);
     return 0;
 }

@@ -429,3 +429,28 @@ TEST(OutwardRounding, NextDoublesAreTheLibrarys)
     }
     EXPECT_TRUE(std::isnan(interval_detail::next_up(std::nan(""))));
 }
+
+TEST_F(SceneTest, APolygonOfManyCornersIsPavedSoundly)
+{
+    // Past the all-pairs count each edge's reach comes from the walk round
+    // the polygon: red and blue still hold only their configurations, to
+    // nearest and with outward rounding, at the corners of their boxes.
+    Obstacle o;
+    o.kind = Obstacle::Kind::Polygon;
+    const std::size_t n = 5 * kAllPairsCorners;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double t = 2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n);
+        o.points.push_back({1.4 + 0.5 * std::cos(t), 1.2 + 0.3 * std::sin(t)});
+    }
+    ASSERT_TRUE(IsConvex(o.points));
+    for (bool rigorous : {false, true}) {
+        SCOPED_TRACE(rigorous);
+        ArmScene s = BuiltInScene();
+        s.ceilingEnabled = false;
+        s.rigorous = rigorous;
+        s.obstacles = {o};
+        Use(s);
+        const std::vector<Painted> boxes = FinalBoxes(0.05, kSiviaRecursive);
+        EXPECT_EQ(Contradictions(scene_, boxes, 4, true), 0);
+    }
+}
