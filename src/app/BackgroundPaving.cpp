@@ -1,15 +1,27 @@
-// The paving thread: paves through the paver's context-carrying entry and
+// The paving thread: paves through the paver's context-carrying entries and
 // reports its progress and outcome through atomics.
 #include "BackgroundPaving.h"
 
+#include "PavingPlay.h"
+
+#include <chrono>
+
 BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision,
                                    long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
-    : view_(view),
-      precision_(precision), maxBoxes_(maxBoxes), ceiling_(ceiling), scene_(scene)
+    : product_(Product::Image), view_(view), mode_(mode), precision_(precision), maxBoxes_(maxBoxes),
+      ceiling_(ceiling), scene_(scene)
 {
     bitmap_.SetSize(width, height);
     bitmap_.Canvas();  // made here rather than on the paving's thread
-    thread_ = std::thread([this, mode] { Run(mode); });
+    thread_ = std::thread([this] { Run(); });
+}
+
+BackgroundPaving::BackgroundPaving(Product product, const PlaneView& view, int mode, double precision,
+                                   long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
+    : product_(product), view_(view), mode_(mode), precision_(precision), maxBoxes_(maxBoxes), ceiling_(ceiling),
+      scene_(scene)
+{
+    thread_ = std::thread([this] { Run(); });
 }
 
 BackgroundPaving::~BackgroundPaving()
@@ -18,7 +30,13 @@ BackgroundPaving::~BackgroundPaving()
     thread_.join();
 }
 
-void BackgroundPaving::Run(int mode)
+void BackgroundPaving::Wait() const
+{
+    while (State() == Outcome::Running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void BackgroundPaving::Run()
 {
     PavingControl control;
     control.maxBoxes = maxBoxes_;
@@ -28,7 +46,10 @@ void BackgroundPaving::Run(int mode)
     control.progress = [this](long long boxes, int) { boxes_.store(boxes, std::memory_order_relaxed); };
     Outcome outcome = Outcome::Finished;
     try {
-        PaveDomain(bitmap_, view_.Shown(), mode, precision_, nullptr, &control);
+        if (product_ == Product::Image)
+            PaveDomain(bitmap_, view_.Shown(), mode_, precision_, nullptr, &control);
+        else
+            paints_ = PavingPlay::Record(view_, mode_, precision_, control);
     } catch (const PavingTooFine&) {
         outcome = Outcome::TooFine;
     } catch (const PavingCancelled&) {

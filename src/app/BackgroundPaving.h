@@ -1,6 +1,7 @@
-// A paving of a view of the configuration space on a thread of its own, into a bitmap
-// of its own, with copies of the ceiling and scene it paves under: the window
-// stays responsive meanwhile and takes the bitmap once the paving is done.
+// A paving of a view of the configuration space on a thread of its own, with
+// copies of the ceiling and scene it paves under: painted into a bitmap of
+// its own, or recorded paint by paint for a play. The window stays
+// responsive meanwhile and takes the bitmap or the paints once it is done.
 #pragma once
 
 #include "ArmScene.h"
@@ -10,13 +11,19 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 class BackgroundPaving {
 public:
     enum class Outcome { Running, Finished, TooFine };
+    // What the thread makes of the paving: its image, or its paints.
+    enum class Product { Image, Paints };
 
     // Starts paving `view` onto a `width` x `height` image.
     BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision, long long maxBoxes,
+                     double ceiling, const armscene::ArmScene& scene);
+    // Starts recording the paints of the paving of `view` (no image).
+    BackgroundPaving(Product product, const PlaneView& view, int mode, double precision, long long maxBoxes,
                      double ceiling, const armscene::ArmScene& scene);
     // Abandons the paving if it still runs, and waits for its thread (which
     // stops before its next box).
@@ -24,25 +31,34 @@ public:
     BackgroundPaving(const BackgroundPaving&) = delete;
     BackgroundPaving& operator=(const BackgroundPaving&) = delete;
 
-    // Running until the thread is done; then the bitmap is complete
-    // (Finished) or holds the part painted within the budget (TooFine).
+    // Running until the thread is done; then the bitmap or the paints are
+    // complete (Finished) or hold the part made within the budget (TooFine).
     Outcome State() const { return outcome_.load(std::memory_order_acquire); }
+    // Waits until the thread is done.
+    void Wait() const;
     // Boxes classified so far, in steps of kProgressInterval.
     long long Boxes() const { return boxes_.load(std::memory_order_relaxed); }
+    int Mode() const { return mode_; }
+    const PlaneView& View() const { return view_; }
     double Precision() const { return precision_; }
     long long MaxBoxes() const { return maxBoxes_; }
     // The paving's image; read it only once State() is not Running.
     const TBitmap& Bitmap() const { return bitmap_; }
+    // The recorded paints, handed over once State() is not Running.
+    std::vector<RecordedPaint> TakePaints() { return std::move(paints_); }
 
 private:
-    void Run(int mode);
+    void Run();
 
+    const Product product_;
     const PlaneView view_;
+    const int mode_;
     const double precision_;
     const long long maxBoxes_;
     const double ceiling_;
     const armscene::ArmScene scene_;
     TBitmap bitmap_;
+    std::vector<RecordedPaint> paints_;
     std::atomic<bool> cancel_{false};
     std::atomic<long long> boxes_{0};
     std::atomic<Outcome> outcome_{Outcome::Running};

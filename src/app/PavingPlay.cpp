@@ -3,17 +3,33 @@
 
 #include <algorithm>
 
-PavingPlay::PavingPlay(const PlaneView& view, int mode, double precision, long long maxBoxes, int width, int height)
-    : view_(view), mode_(mode)
+namespace {
+PavingControl Budget(long long maxBoxes)
 {
-    PaintRecorder recorder;
     PavingControl control;
     control.maxBoxes = maxBoxes;
-    box paved = view_.Shown();
-    SiviaPave(paved, mode, precision, nullptr, &recorder, &control);
-    paints_ = std::move(recorder.paints);
+    return control;
+}
+}  // namespace
+
+PavingPlay::PavingPlay(const PlaneView& view, int mode, double precision, long long maxBoxes, int width, int height)
+    : PavingPlay(view, mode, Record(view, mode, precision, Budget(maxBoxes)), width, height)
+{}
+
+PavingPlay::PavingPlay(const PlaneView& view, int mode, std::vector<RecordedPaint> paints, int width, int height)
+    : view_(view), mode_(mode), paints_(std::move(paints))
+{
     image_.SetSize(width, height);
     view_.Clear(*image_.Canvas(), width, height, clWhite);
+}
+
+std::vector<RecordedPaint> PavingPlay::Record(const PlaneView& view, int mode, double precision,
+                                              const PavingControl& control)
+{
+    PaintRecorder recorder;
+    box paved = view.Shown();
+    SiviaPave(paved, mode, precision, nullptr, &recorder, &control);
+    return std::move(recorder.paints);
 }
 
 void PavingPlay::ShowUpTo(std::size_t count)

@@ -19,6 +19,16 @@ public:
     // image (white at first). Raises PavingTooFine when the paving would
     // classify more than `maxBoxes` boxes.
     PavingPlay(const PlaneView& view, int mode, double precision, long long maxBoxes, int width, int height);
+    // Plays `paints`, a recording of the paving of `view` in `mode`.
+    PavingPlay(const PlaneView& view, int mode, std::vector<RecordedPaint> paints, int width, int height);
+
+    // The paints of the paving of `view` at `precision` in `mode`, within
+    // `control` (its budget, deadline, cancel flag, ceiling and scene; the
+    // robot test's sources where it names none). Touches nothing shared: it
+    // may run on a thread of its own when `control` carries the ceiling and
+    // the scene.
+    static std::vector<RecordedPaint> Record(const PlaneView& view, int mode, double precision,
+                                             const PavingControl& control);
 
     int Mode() const { return mode_; }
     std::size_t Total() const { return paints_.size(); }

@@ -153,6 +153,7 @@ TForm1::~TForm1()
 {
     pavingTimer_.SetEnabled(false);
     playTimer_.SetEnabled(false);
+    recording_.reset();
     background_.reset();
     if (CeilingSource() == &ceiling)
         SetCeilingSource(nullptr);
@@ -218,27 +219,33 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     background_.reset();
     budgetStopped_ = false;
     StatusLine->SetCaption("");
-    // Up to about a frame's work the paving is done here and now; a longer
-    // one starts again on its own thread, the part done here showing
-    // meanwhile. A precision too fine to finish stops at the budget; the
-    // part painted so far stays.
+    // Up to about a frame's work, in boxes and in time, the paving is done
+    // here and now; a longer one starts again on its own thread, the part
+    // done here showing meanwhile. A precision too fine to finish stops at
+    // the budget; the part painted so far stays.
     PavingControl control;
     control.maxBoxes = std::min(Settings.maxBoxes, kForegroundBoxes);
+    control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
     lastBoxes_ = 0;
+    bool goOn = false;
     try {
         SiviaStats stats;
         Repave(mode_, Settings.precision, &stats, &control);
         lastBoxes_ = stats.red + stats.blue + stats.yellow + stats.bisections;
     } catch (const PavingTooFine& e) {
         lastBoxes_ = e.MaxBoxes();
-        if (Settings.maxBoxes <= kForegroundBoxes) {
+        if (Settings.maxBoxes <= kForegroundBoxes)
             ShowBudgetStop(e.Precision(), e.MaxBoxes());
-        } else {
-            background_ = std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), view_, mode_,
-                                                             ViewPrecision(), Settings.maxBoxes, ceiling, scene);
-            pavingTimer_.SetEnabled(true);
-            PavingTick();
-        }
+        else
+            goOn = true;
+    } catch (const PavingOutOfTime&) {
+        goOn = true;
+    }
+    if (goOn) {
+        background_ = std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), view_, mode_,
+                                                         ViewPrecision(), Settings.maxBoxes, ceiling, scene);
+        pavingTimer_.SetEnabled(true);
+        PavingTick();
     }
     OpenGLPanel1->Repaint();
 }
@@ -255,13 +262,17 @@ void TForm1::ShowBudgetStop(double precision, long long maxBoxes)
 
 void TForm1::PavingTick()
 {
+    if (recording_)
+        RecordingTick();
     if (!background_) {
-        pavingTimer_.SetEnabled(false);
+        if (!recording_)
+            pavingTimer_.SetEnabled(false);
         return;
     }
     const BackgroundPaving::Outcome outcome = background_->State();
     if (outcome == BackgroundPaving::Outcome::Running) {
-        if (std::chrono::steady_clock::now() < statusHeldUntil_)
+        // A play being recorded has the status line.
+        if (recording_ || std::chrono::steady_clock::now() < statusHeldUntil_)
             return;
         char text[120];
         std::snprintf(text, sizeof text, "Paving at precision %g: %lld boxes so far...", background_->Precision(),
@@ -269,20 +280,31 @@ void TForm1::PavingTick()
         StatusLine->SetCaption(text);
         return;
     }
-    pavingTimer_.SetEnabled(false);
+    if (!recording_)
+        pavingTimer_.SetEnabled(false);
     Image1->Canvas()->Draw(0, 0, background_->Bitmap());
     lastBoxes_ = outcome == BackgroundPaving::Outcome::TooFine ? background_->MaxBoxes() : background_->Boxes();
     if (outcome == BackgroundPaving::Outcome::TooFine)
         ShowBudgetStop(background_->Precision(), background_->MaxBoxes());
-    else
+    else if (!recording_)
         StatusLine->SetCaption("");
     background_.reset();
 }
 
 void TForm1::FinishPaving()
 {
-    while (background_ && background_->State() == BackgroundPaving::Outcome::Running)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (recording_)
+        recording_->Wait();
+    if (background_)
+        background_->Wait();
+    PavingTick();
+}
+
+void TForm1::FinishRecording()
+{
+    if (!recording_)
+        return;
+    recording_->Wait();
     PavingTick();
 }
 
@@ -376,7 +398,7 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
         Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
-    if (!play_ && !background_ && !budgetStopped_)
+    if (!play_ && !background_ && !recording_ && !budgetStopped_)
         ShowBoxAt(X, Y);
 
     const double a = Radians(alpha);
@@ -745,34 +767,65 @@ void TForm1::ShowBoxAt(int X, int Y)
 
 // ---- Playing the paving -----------------------------------------------------------
 
+namespace {
+std::string TooLongToPlay(double precision, long long maxBoxes)
+{
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Too long to play: the paving at precision %g has more than %lld boxes. "
+                  "Choose a coarser precision.",
+                  precision, maxBoxes);
+    return text;
+}
+}  // namespace
+
 void TForm1::StartPlay()
 {
     StopPlay();
     // A paving known to be too long is refused at once, without recording.
     const long long maxBoxes = std::min(Settings.maxBoxes, kPlayMaxBoxes);
     const long long knownBoxes = background_ ? background_->Boxes() : lastBoxes_;
-    std::unique_ptr<PavingPlay> play;
+    if (knownBoxes > maxBoxes) {
+        RefusePlay(TooLongToPlay(ViewPrecision(), maxBoxes));
+        return;
+    }
+    // Up to a frame's time the recording is made here; a longer one goes on
+    // on its own thread, and the play starts when it is done.
+    PavingControl control;
+    control.maxBoxes = maxBoxes;
+    control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
+    std::vector<RecordedPaint> paints;
     try {
-        if (knownBoxes > maxBoxes)
-            throw PavingTooFine(ViewPrecision(), maxBoxes);
-        play = std::make_unique<PavingPlay>(view_, mode_, ViewPrecision(), maxBoxes, Image1->ClientWidth(),
-                                            Image1->ClientHeight());
+        paints = PavingPlay::Record(view_, mode_, ViewPrecision(), control);
     } catch (const PavingTooFine& e) {
-        // A paving still running goes on; its progress waits a moment.
-        statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "Too long to play: the paving at precision %g has more than %lld boxes. "
-                      "Choose a coarser precision.",
-                      e.Precision(), e.MaxBoxes());
-        StatusLine->SetCaption(text);
+        RefusePlay(TooLongToPlay(e.Precision(), e.MaxBoxes()));
+        return;
+    } catch (const PavingOutOfTime&) {
+        recording_ = std::make_unique<BackgroundPaving>(BackgroundPaving::Product::Paints, view_, mode_,
+                                                        ViewPrecision(), maxBoxes, ceiling, scene);
+        modeBeforeRecording_ = mode_;
+        pavingTimer_.SetEnabled(true);
+        PavingTick();
         return;
     } catch (const std::bad_alloc&) {
-        statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
-        StatusLine->SetCaption("Too long to play: not enough memory to record the paving.");
+        RefusePlay("Too long to play: not enough memory to record the paving.");
+        return;
+    }
+    BeginPlay(std::move(paints));
+}
+
+void TForm1::BeginPlay(std::vector<RecordedPaint> paints)
+{
+    std::unique_ptr<PavingPlay> play;
+    try {
+        play = std::make_unique<PavingPlay>(view_, mode_, std::move(paints), Image1->ClientWidth(),
+                                            Image1->ClientHeight());
+    } catch (const std::bad_alloc&) {
+        RefusePlay("Too long to play: not enough memory to record the paving.");
         return;
     }
     // The play shows the whole paving: one still running is not needed.
+    recording_.reset();
     pavingTimer_.SetEnabled(false);
     background_.reset();
     play_ = std::move(play);
@@ -783,17 +836,48 @@ void TForm1::StartPlay()
     ShowPlay();
 }
 
+void TForm1::RefusePlay(const std::string& why)
+{
+    // A paving still running goes on; its progress waits a moment.
+    statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
+    StatusLine->SetCaption(why);
+}
+
+void TForm1::RecordingTick()
+{
+    const BackgroundPaving::Outcome outcome = recording_->State();
+    if (outcome == BackgroundPaving::Outcome::Running) {
+        if (std::chrono::steady_clock::now() < statusHeldUntil_)
+            return;
+        char text[120];
+        std::snprintf(text, sizeof text, "Recording the paving to play: %lld boxes so far...", recording_->Boxes());
+        StatusLine->SetCaption(text);
+        return;
+    }
+    const std::unique_ptr<BackgroundPaving> done = std::move(recording_);
+    if (outcome == BackgroundPaving::Outcome::Finished) {
+        BeginPlay(done->TakePaints());
+        return;
+    }
+    // A play refused leaves the mode of the image shown.
+    mode_ = modeBeforeRecording_;
+    RefusePlay(TooLongToPlay(done->Precision(), done->MaxBoxes()));
+}
+
 void TForm1::StopPlay()
 {
     playTimer_.SetEnabled(false);
     play_.reset();
+    recording_.reset();
     playPaused_ = false;
 }
 
 void TForm1::PlayOrPause()
 {
     if (!play_) {
-        StartPlay();
+        // A play being recorded starts when it is ready.
+        if (!recording_)
+            StartPlay();
         return;
     }
     playPaused_ = !playPaused_;
@@ -824,8 +908,11 @@ void TForm1::SwitchMode()
     const int before = mode_;
     mode_ = mode_ == kSiviaQueue ? kSiviaRecursive : kSiviaQueue;
     StartPlay();
-    // A play refused leaves the mode of the image shown.
-    if (!play_)
+    // A play refused leaves the mode of the image shown; so does one whose
+    // recording is refused later.
+    if (recording_)
+        modeBeforeRecording_ = before;
+    else if (!play_)
         mode_ = before;
 }
 

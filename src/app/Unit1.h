@@ -132,8 +132,13 @@ public:
 
     // Whether a paving is still running on its own thread.
     bool Paving() const { return background_ != nullptr; }
-    // Waits for a paving still running and shows it (for tests and saving).
+    // Waits for a paving still running and for a play still being recorded,
+    // and shows them (for tests and saving).
     void FinishPaving();
+    // Whether a play asked for is still being recorded on its own thread.
+    bool Recording() const { return recording_ != nullptr; }
+    // Waits for a play still being recorded, and starts it or says why not.
+    void FinishRecording();
 
 private:
     PlaneView view_;
@@ -162,6 +167,18 @@ private:
     // Puts the play's image and the box being classified on the screen,
     // and its state in the status line.
     void ShowPlay();
+    // A play whose recording takes longer than a frame is recorded on its
+    // own thread; it starts once the recording is done.
+    std::unique_ptr<BackgroundPaving> recording_;
+    // The mode to go back to when the recording that M asked for is refused.
+    int modeBeforeRecording_ = kSiviaQueue;
+    // Starts playing `paints`, the recording of the current view in mode_.
+    void BeginPlay(std::vector<RecordedPaint> paints);
+    // Says in the status line that a play of `maxBoxes` boxes or fewer is
+    // not to be had, for a while before a paving's progress.
+    void RefusePlay(const std::string& why);
+    // Takes a finished recording: its play starts, or is refused.
+    void RecordingTick();
 
     // A paving too long for one go runs on its own thread; the timer shows
     // its progress and takes its image when it is done.
@@ -198,9 +215,11 @@ extern TForm1* Form1;
 // The box the update operation paves.
 extern box domain;
 
-// A paving that needs more boxes than this, about a frame's work, goes on
-// on a thread of its own instead of holding up the window.
+// A paving that needs more boxes than this, or more time than a frame, goes
+// on on a thread of its own instead of holding up the window; so does the
+// recording of a play.
 constexpr long long kForegroundBoxes = 50'000;
+constexpr std::chrono::milliseconds kForegroundTime{16};
 // How often the window looks at a paving on its own thread, milliseconds.
 constexpr unsigned kPavingPollMs = 40;
 // How long a note stays in the status line before a paving's progress.

@@ -317,6 +317,9 @@ struct PaintSink {
             throw PavingCancelled();
         if (classified >= control->maxBoxes)
             throw PavingTooFine(precision, control->maxBoxes);
+        if (control->deadline && classified % kDeadlineInterval == 0 &&
+            std::chrono::steady_clock::now() >= *control->deadline)
+            throw PavingOutOfTime();
         ++classified;
         if (control->progress && classified % kProgressInterval == 0)
             control->progress(classified, static_cast<int>(depth));

@@ -20,7 +20,9 @@
 #include "interval.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <stdexcept>
 
@@ -135,7 +137,10 @@ void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats)
 // per box classified) and a paving to a few seconds.
 constexpr long long kDefaultMaxBoxes = 10'000'000;
 // Boxes between two calls of PavingControl::progress.
-constexpr long long kProgressInterval = 1 << 16;
+constexpr long long kProgressInterval = 1 << 10;
+// Boxes between two looks at the clock when a paving has a deadline: a few
+// microseconds of an ordinary paving, and a bounded overrun of a costly one.
+constexpr long long kDeadlineInterval = 4;
 struct PavingControl {
     long long maxBoxes = kDefaultMaxBoxes;  // at least 1
     // Called every kProgressInterval boxes with the number classified so far
@@ -149,6 +154,17 @@ struct PavingControl {
     // When set and true, the paving stops with PavingCancelled before the
     // next box it would classify (it is read once per box).
     const std::atomic<bool>* cancel = nullptr;
+    // When set, the paving stops with PavingOutOfTime before the next box
+    // it would classify once this moment has passed (looked at every
+    // kDeadlineInterval boxes): a window paves in its own thread only for
+    // as long as it can stay unanswering.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+
+// Raised when a paving passes PavingControl::deadline.
+class PavingOutOfTime : public std::runtime_error {
+public:
+    PavingOutOfTime() : std::runtime_error("the paving ran out of its time") {}
 };
 
 // Raised when a paving is abandoned through PavingControl::cancel.

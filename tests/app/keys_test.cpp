@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 #include <string>
@@ -182,6 +184,7 @@ TEST_F(MainWindowKeys, LongPavingPlaysOrGoesOn)
     Application->CreateForm(Form1);
     ASSERT_TRUE(Form1->Paving());
     Press(win::VK_SPACE);
+    Form1->FinishRecording();
     EXPECT_FALSE(Form1->Paving());
     ASSERT_NE(Form1->Play(), nullptr);
     Press(win::VK_END);
@@ -194,6 +197,7 @@ TEST_F(MainWindowKeys, LongPavingPlaysOrGoesOn)
     Application->CreateForm(Form1);
     ASSERT_TRUE(Form1->Paving());
     Press(win::VK_SPACE);
+    Form1->FinishRecording();
     EXPECT_EQ(Form1->Play(), nullptr);
     EXPECT_TRUE(Form1->Paving());
     EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()).rfind("Too long to play", 0), 0u)
@@ -212,6 +216,116 @@ TEST_F(MainWindowKeys, LongPavingPastItsBudgetSaysSoInTheStatusLine)
     EXPECT_EQ(Form1->StatusLine->Caption(),
               "Precision 1e-09 needs more than 100000 boxes: stopped there, the image shows the part done.");
     EXPECT_TRUE(shown_.empty());
+}
+
+// A convex polygon of `corners` corners round (x, y): each box of links
+// that reach it costs a test of every edge.
+armscene::Obstacle RoundPolygon(std::size_t corners, double x, double y, double r)
+{
+    armscene::Obstacle o;
+    o.kind = armscene::Obstacle::Kind::Polygon;
+    for (std::size_t k = 0; k < corners; ++k) {
+        const double t = 2 * kPi * static_cast<double>(k) / static_cast<double>(corners);
+        o.points.push_back({x + r * std::cos(t), y + r * std::sin(t)});
+    }
+    return o;
+}
+
+// The image of the paving of the whole plane under `scene` and `ceiling`,
+// and the paints of its play, made apart from the window.
+std::vector<TColor> PavedImage(const armscene::ArmScene& scene, double ceiling)
+{
+    const armscene::ArmScene* before = SceneSource();
+    SetSceneSource(&scene);
+    std::vector<TColor> image = PavedImage(ceiling, kSiviaQueue, kPavingPrecision);
+    SetSceneSource(before);
+    return image;
+}
+
+// A scene whose boxes are costly (a polygon of 2,000 corners across the
+// arm's reach): the window paves within a frame's time and leaves the rest,
+// and the recording of a play, to threads of their own; what they give is
+// what the paver gives in one go. A change of the ceiling drops a recording
+// under way.
+TEST_F(MainWindowKeys, CostlyScenesArePavedAndRecordedBehindTheWindow)
+{
+    Settings.scene.obstacles.push_back(RoundPolygon(2000, 1.0, 1.2, 0.6));
+    Settings.sceneGiven = true;
+    const armscene::ArmScene scene = Settings.scene;
+    Application->CreateForm(Form1);
+    ASSERT_TRUE(Form1->Paving());
+    Form1->FinishPaving();
+    EXPECT_FALSE(Form1->Paving());
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(scene, 2.3));
+
+    Press(win::VK_SPACE);
+    ASSERT_TRUE(Form1->Recording());
+    EXPECT_EQ(Form1->Play(), nullptr);
+    EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()).rfind("Recording the paving to play: ", 0), 0u)
+        << Form1->StatusLine->Caption().c_str();
+    // Space again leaves the recording be.
+    Press(win::VK_SPACE);
+    ASSERT_TRUE(Form1->Recording());
+    Form1->FinishRecording();
+    EXPECT_FALSE(Form1->Recording());
+    ASSERT_NE(Form1->Play(), nullptr);
+    PavingControl control;
+    control.scene = &scene;
+    const double ceiling = 2.3;
+    control.ceiling = &ceiling;
+    EXPECT_EQ(Form1->Play()->Total(), PavingPlay::Record(PlaneView(), kSiviaQueue, kPavingPrecision, control).size());
+    Press(win::VK_END);
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(scene, 2.3));
+
+    Press(win::VK_SPACE);
+    ASSERT_TRUE(Form1->Recording());
+    Press(kVkUp);
+    EXPECT_FALSE(Form1->Recording());
+    EXPECT_EQ(Form1->Play(), nullptr);
+    Form1->FinishPaving();
+    EXPECT_EQ(Pixels(Form1->Image1), PavedImage(scene, 2.5));
+}
+
+// A paving on its own thread paves under the ceiling and scene it was
+// started with, whatever the robot test's sources say meanwhile, and counts
+// its boxes as it goes.
+TEST(BackgroundPavingThread, PavesUnderItsOwnCeilingAndCountsItsBoxes)
+{
+    constexpr double kFine = 0.002;
+    const double other = 0.4;
+    const double* before = CeilingSource();
+    SetCeilingSource(&other);
+    const PlaneView home;
+    BackgroundPaving paving(360, 360, home, kSiviaQueue, kFine, kDefaultMaxBoxes, 1.1, armscene::BuiltInScene());
+    BackgroundPaving recording(BackgroundPaving::Product::Paints, home, kSiviaRecursive, kFine, kDefaultMaxBoxes, 1.1,
+                               armscene::BuiltInScene());
+    paving.Wait();
+    recording.Wait();
+    SetCeilingSource(before);
+    ASSERT_EQ(paving.State(), BackgroundPaving::Outcome::Finished);
+    TImage shown(nullptr);
+    shown.SetBounds(0, 0, 360, 360);
+    shown.Canvas()->Draw(0, 0, paving.Bitmap());
+    EXPECT_EQ(Pixels(&shown), PavedImage(1.1, kSiviaQueue, kFine));
+    SiviaStats stats;
+    const double ceiling = 1.1;
+    SetCeilingSource(&ceiling);
+    box whole = home.Shown();
+    SiviaPave(whole, kSiviaQueue, kFine, &stats, nullptr);
+    const long long boxes = stats.red + stats.blue + stats.yellow + stats.bisections;
+    PaintRecorder recorder;
+    SiviaPave(whole, kSiviaRecursive, kFine, nullptr, &recorder);
+    SetCeilingSource(before);
+    EXPECT_EQ(paving.Boxes(), boxes / kProgressInterval * kProgressInterval);
+    EXPECT_GT(paving.Boxes(), 0);
+    ASSERT_EQ(recording.State(), BackgroundPaving::Outcome::Finished);
+    const std::vector<RecordedPaint> paints = recording.TakePaints();
+    ASSERT_EQ(paints.size(), recorder.paints.size());
+    for (std::size_t i = 0; i < paints.size(); ++i)
+        ASSERT_TRUE(paints[i].lo1 == recorder.paints[i].lo1 && paints[i].hi1 == recorder.paints[i].hi1 &&
+                    paints[i].lo2 == recorder.paints[i].lo2 && paints[i].hi2 == recorder.paints[i].hi2 &&
+                    paints[i].row == recorder.paints[i].row)
+            << i;
 }
 
 TEST(SavedFileNames, GiveTheCeilingShortly)

@@ -205,12 +205,15 @@ TEST_F(WindowEdits, MKeepsTheModeWhenItsPlayIsRefused)
         Application->CreateForm(Form1);
         ASSERT_EQ(Form1->Mode(), c.mode);
         Press('M');
+        // A recording longer than a frame is refused once it is done.
+        Form1->FinishRecording();
         EXPECT_EQ(Form1->Play(), nullptr);
         EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()).rfind("Too long to play", 0), 0u)
             << Form1->StatusLine->Caption().c_str();
         EXPECT_EQ(Form1->Mode(), c.mode);
         // And again: M refused twice is still the same mode.
         Press('M');
+        Form1->FinishRecording();
         EXPECT_EQ(Form1->Mode(), c.mode);
         delete Form1;
         Form1 = nullptr;

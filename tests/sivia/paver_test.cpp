@@ -4,12 +4,14 @@
 #include "paver_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <list>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -484,6 +486,57 @@ TEST(SiviaBudget, ProgressCountsBoxesAndDepth)
             if (mode == kSiviaQueue && i > 0) {
                 EXPECT_GE(calls[i].second, calls[i - 1].second);
             }
+        }
+    }
+}
+
+// A deadline stops a paving within kDeadlineInterval boxes of passing, the
+// paints so far those of the whole paving's start; one already passed stops
+// it before its first box; one far off changes nothing.
+TEST(SiviaBudget, DeadlineStopsWithinItsIntervalOfBoxes)
+{
+    SetCeiling(2.3);
+    using Clock = std::chrono::steady_clock;
+    constexpr double kPrecision = 0.01;
+    for (int mode : {kSiviaQueue, kSiviaRecursive}) {
+        SCOPED_TRACE(mode);
+        Recorder full;
+        box whole = Domain();
+        SiviaPave(whole, mode, kPrecision, nullptr, &full);
+
+        struct Case {
+            const char* name;
+            Clock::duration fromNow;  // the deadline
+            bool sleepAtFirstProgress;  // the first progress call passes it
+            std::size_t fewestPaints, mostPaints;
+        };
+        const std::size_t n = full.paints.size();
+        // Paints of k boxes classified: 1 to 2 each (a final paint, or two halves).
+        const std::size_t afterProgress = static_cast<std::size_t>(kProgressInterval);
+        const std::size_t interval = static_cast<std::size_t>(kDeadlineInterval);
+        for (const Case& c : {Case{"passed", -std::chrono::seconds(1), false, 0, 0},
+                              Case{"far", std::chrono::hours(1), false, n, n},
+                              Case{"passed at the first progress", std::chrono::milliseconds(200), true,
+                                   afterProgress, 2 * (afterProgress + interval)}}) {
+            SCOPED_TRACE(c.name);
+            PavingControl control;
+            control.deadline = Clock::now() + c.fromNow;
+            const Clock::time_point deadline = *control.deadline;
+            if (c.sleepAtFirstProgress)
+                control.progress = [deadline](long long, int) { std::this_thread::sleep_until(deadline); };
+            Recorder r;
+            box X = Domain();
+            bool stopped = false;
+            try {
+                SiviaPave(X, mode, kPrecision, nullptr, &r, &control);
+            } catch (const PavingOutOfTime&) {
+                stopped = true;
+            }
+            EXPECT_EQ(stopped, r.paints.size() < n);
+            EXPECT_GE(r.paints.size(), c.fewestPaints);
+            EXPECT_LE(r.paints.size(), c.mostPaints);
+            ASSERT_LE(r.paints.size(), n);
+            EXPECT_TRUE(std::equal(r.paints.begin(), r.paints.end(), full.paints.begin()));
         }
     }
 }

@@ -1,0 +1,93 @@
+#!/bin/sh
+# Scenes whose boxes are costly (a convex polygon of 10,000 corners across
+# the arm's reach, 1,000 discs) with a fine paving: the window is mapped at
+# once, and Up, Space and Escape pressed one after the other while the
+# paving runs are all answered: the program has ended, exit status 0, within
+# 100 ms more than the same keys take on the built-in scene. Timing on a
+# loaded machine: each round starts the program afresh, and one round of
+# three within the bounds passes.
+#   costly_scenes.sh QUELLOR
+set -eu
+quellor=$1
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+. "$(dirname "$0")/program_lib.sh"
+
+MAPPED_WITHIN_MS=1000
+ANSWERED_WITHIN_MS=100   # beyond the same keys on the built-in scene
+
+ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# A polygon of 10,000 corners round (1.0, 1.2), radius 0.6.
+awk 'BEGIN {
+  print "[[obstacle]]"; print "type = \"polygon\""; printf "points = ["
+  for (k = 0; k < 10000; k++) {
+    t = 2 * 3.141592653589793 * k / 10000
+    printf "%s[%.17g, %.17g]", (k ? ", " : ""), 1.0 + 0.6 * cos(t), 1.2 + 0.6 * sin(t)
+  }
+  print "]"
+}' >"$work/polygon.toml"
+# 1,000 discs of radius 0.05 on a grid over the arm's reach.
+awk 'BEGIN {
+  for (i = 0; i < 40; i++) for (j = 0; j < 25; j++) {
+    print "[[obstacle]]"; print "type = \"disc\""
+    printf "centre = [%.3f, %.3f]\nradius = 0.05\n", -3.5 + i * 0.18, -3.5 + j * 0.28
+  }
+}' >"$work/discs.toml"
+
+# Starts the program with the given arguments, waits for its window, and
+# sets $mapped (ms from the start) and $win.
+start() {
+  t0=$(ms)
+  "$quellor" "$@" >"$work/out.log" 2>&1 &
+  pid=$!
+  win=""
+  while [ -z "$win" ]; do
+    win=$(xdotool search --onlyvisible --name '^Quellor' 2>/dev/null | head -1) || true
+    [ $(($(ms) - t0)) -lt 20000 ] || fail "no window in 20 s"
+    [ -n "$win" ] || sleep 0.02
+  done
+  mapped=$(($(ms) - t0))
+  # Its first paint done before the keys come.
+  sleep 0.5
+}
+
+# Sends Up and Space, then Escape, then waits for the program's end; sets
+# $answered, the ms from the first key to the end.
+keys_then_end() {
+  t1=$(ms)
+  xdotool key --window "$win" Up space 2>/dev/null
+  xdotool key --window "$win" Escape 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null && [ $(($(ms) - t1)) -lt 30000 ]; do sleep 0.005; done
+  answered=$(($(ms) - t1))
+  status=0
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" = 0 ] || fail "exit status $status"
+}
+
+round() {
+  start
+  keys_then_end
+  alone=$answered
+  ok=0
+  for scene in polygon discs; do
+    start --scene "$work/$scene.toml" --precision 0.002
+    keys_then_end
+    echo "$scene: mapped after $mapped ms; Up, Space, Escape answered in $answered ms ($alone ms on the built-in scene)"
+    [ "$mapped" -le $MAPPED_WITHIN_MS ] && [ "$answered" -le $((alone + ANSWERED_WITHIN_MS)) ] || ok=1
+  done
+  return $ok
+}
+
+for _ in 1 2 3; do
+  round && exit 0
+done
+fail "a costly scene held up the window"
