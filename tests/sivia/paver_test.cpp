@@ -676,6 +676,60 @@ TEST_F(SiviaImage, PaintingEntriesPaintThroughThePavingFrame)
     EXPECT_EQ(Pixels(), viaRecursive);
 }
 
+// A paving stopped by its budget, or by a deadline before its first box,
+// leaves white what it did not reach, on an image and on a bitmap, for the
+// whole plane and a zoomed domain: nothing of what the image showed before
+// stays.
+TEST_F(SiviaImage, APavingStoppedEarlyLeavesWhiteWhatItDidNotReach)
+{
+    constexpr TColor kBefore = clBlack;  // no paving paints it
+    const auto count = [](const std::vector<TColor>& pixels, TColor colour) {
+        return std::count(pixels.begin(), pixels.end(), colour);
+    };
+    const auto attempt = [](auto&& pave, bool byBudget) {
+        if (byBudget)
+            EXPECT_THROW(pave(), PavingTooFine);
+        else
+            EXPECT_THROW(pave(), PavingOutOfTime);
+    };
+    for (const box& d : {Domain(), MakeBox(0.2, 1.0, 0.5, 1.5)}) {
+        for (int mode : {kSiviaQueue, kSiviaRecursive}) {
+            for (bool byBudget : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << ", first angle from " << d[1].lo
+                                                << (byBudget ? ", budget" : ", deadline"));
+                PavingControl control;
+                if (byBudget)
+                    control.maxBoxes = 60;
+                else
+                    control.deadline = std::chrono::steady_clock::now();
+                image.Canvas()->Brush()->Color = kBefore;
+                image.Canvas()->FillRect(TRect(0, 0, kSide, kSide));
+                box paved = d;
+                attempt([&] { PaveDomain(&image, paved, mode, 0.001, nullptr, &control); }, byBudget);
+                const std::vector<TColor> onImage = Pixels();
+                EXPECT_EQ(count(onImage, kBefore), 0);
+                if (byBudget) {
+                    EXPECT_GT(count(onImage, clWhite), 0);
+                    EXPECT_GT(count(onImage, clRed) + count(onImage, clBlue), 0);  // some boxes painted
+                } else {
+                    EXPECT_EQ(count(onImage, clWhite), kSide * kSide);
+                }
+
+                TBitmap bitmap;
+                bitmap.SetSize(kSide, kSide);
+                bitmap.Canvas()->Brush()->Color = kBefore;
+                bitmap.Canvas()->FillRect(TRect(0, 0, kSide, kSide));
+                attempt([&] { PaveDomain(bitmap, d, mode, 0.001, nullptr, &control); }, byBudget);
+                std::vector<TColor> onBitmap;
+                for (int y = 0; y < kSide; ++y)
+                    for (int x = 0; x < kSide; ++x)
+                        onBitmap.push_back(bitmap.Canvas()->Pixels(x, y));
+                EXPECT_EQ(onBitmap, onImage);
+            }
+        }
+    }
+}
+
 // A zoomed domain is paved onto the whole image: the centre of each final
 // box of the domain's paving, placed on the image by the domain's ranges,
 // shows the box's colour, and nothing is left white.
