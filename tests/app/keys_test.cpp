@@ -131,11 +131,15 @@ TEST_F(MainWindowKeys, SettingsChooseTheWindowsPavings)
     Settings.mode = kSiviaRecursive;
     Settings.precision = 0.01;
     Application->CreateForm(Form1);
+    // A paving longer than a frame (all of them under a sanitizer) goes on
+    // on a thread.
+    Form1->FinishPaving();
     EXPECT_EQ(Form1->ceiling, 1.7);
     EXPECT_EQ(Form1->Label1->Caption(), "1.7");
     EXPECT_EQ(Pixels(Form1->Image1), PavedImage(1.7, kSiviaRecursive, 0.01));
     // The arrows keep the chosen paving.
     Press(kVkUp);
+    Form1->FinishPaving();
     EXPECT_EQ(Pixels(Form1->Image1), PavedImage(1.7 + 0.2, kSiviaRecursive, 0.01));
     EXPECT_TRUE(shown_.empty());
 }
@@ -146,6 +150,7 @@ TEST_F(MainWindowKeys, PavingPastItsBudgetIsShownAndTheWindowGoesOn)
     Settings.maxBoxes = 1000;
     Application->CreateForm(Form1);
     ASSERT_NE(Form1, nullptr);
+    Form1->FinishPaving();
     // Said in the window's status line, not in a box before the window.
     EXPECT_TRUE(shown_.empty());
     const AnsiString stopped =
@@ -154,6 +159,7 @@ TEST_F(MainWindowKeys, PavingPastItsBudgetIsShownAndTheWindowGoesOn)
     // Each update tries again, and stops again.
     Form1->StatusLine->SetCaption("");
     Press(kVkDown);
+    Form1->FinishPaving();
     EXPECT_EQ(Form1->StatusLine->Caption(), stopped);
     EXPECT_TRUE(shown_.empty());
     EXPECT_EQ(Form1->Label1->Caption(), "2.1");

@@ -13,7 +13,13 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override { Application->CreateForm(Form1); }
+    // A paving longer than a frame (all of them under a sanitizer) goes on
+    // on a thread: the tests wait for it.
+    void SetUp() override
+    {
+        Application->CreateForm(Form1);
+        Form1->FinishPaving();
+    }
     void TearDown() override
     {
         delete Form1;
@@ -22,6 +28,13 @@ protected:
 };
 
 const AnsiString kDegree = "\xB0";
+
+// Clicks a button and waits for the paving it starts.
+void Click(TControl* button)
+{
+    button->Click();
+    Form1->FinishPaving();
+}
 
 // [-pi, 3 pi] x [-pi, pi]: the plane and two half-turns of the first angle
 // past it.
@@ -151,7 +164,7 @@ TEST_F(MainWindow, CeilingButtonsStepAndRepave)
     Form1->Image1->MouseMove({}, 270, 270);
     ASSERT_TRUE(Form1->feasible == tribool(true));
     for (int i = 0; i < 6; ++i)
-        Form1->SpeedButton2->Click();
+        Click(Form1->SpeedButton2);
     EXPECT_EQ(Form1->ceiling, 3.500000000000001);
     EXPECT_EQ(Form1->Label1->Caption(), "3.5");
     // Every first angle from 0 to pi is feasible now: one red box.
@@ -160,12 +173,12 @@ TEST_F(MainWindow, CeilingButtonsStepAndRepave)
     EXPECT_TRUE(Form1->feasible == tribool(true));
 
     for (int i = 0; i < 6; ++i)
-        Form1->SpeedButton1->Click();
+        Click(Form1->SpeedButton1);
     for (int i = 0; i < 11; ++i)
-        Form1->SpeedButton1->Click();
+        Click(Form1->SpeedButton1);
     EXPECT_EQ(Form1->ceiling, 0.09999999999999992);
     EXPECT_EQ(Form1->Label1->Caption(), "0.1");
-    Form1->SpeedButton1->Click();
+    Click(Form1->SpeedButton1);
     EXPECT_EQ(Form1->ceiling, -0.10000000000000009);
     EXPECT_EQ(Form1->Label1->Caption(), "-0.1");
     for (int x = 0; x < 360; x += 7)
@@ -195,7 +208,7 @@ TEST_F(MainWindow, AnyCeilingIsShownWholeAndPavedSoundly)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ceiling);
         Form1->ceiling = c.ceiling;
-        Form1->Button1->Click();
+        Click(Form1->Button1);
         EXPECT_EQ(Form1->Label1->Caption(), c.caption);
         EXPECT_GE(Form1->Label1->Left(), viewRight);
         EXPECT_LE(Form1->Label1->Left() + Form1->Label1->Width(), Form1->ClientWidth());
@@ -300,11 +313,11 @@ TEST_F(MainWindow, UpdatePaintsTheBreadthFirstPaving)
     };
     const Step steps[] = {
         {"at creation", [] {}},
-        {"after lowering", [] { Form1->SpeedButton1->Click(); }},
+        {"after lowering", [] { Click(Form1->SpeedButton1); }},
         {"after raising twice",
          [] {
-             Form1->SpeedButton2->Click();
-             Form1->SpeedButton2->Click();
+             Click(Form1->SpeedButton2);
+             Click(Form1->SpeedButton2);
          }},
     };
     for (const Step& step : steps) {

@@ -69,9 +69,27 @@ std::vector<std::uint32_t> FirstPaints(const std::vector<Paint>& paints, std::si
 
 std::vector<std::uint32_t> Shown() { return Form1->Image1->Picture()->Surface().pixels; }
 
+// The window's mouse events, each followed by what the window does on its
+// own afterwards: a paving longer than a frame (all of them under a
+// sanitizer) goes on on a thread, which this waits for.
+void Wheel(int delta, int x, int y)
+{
+    Form1->Image1->MouseWheel({}, delta, x, y);
+    Form1->FinishPaving();
+}
+void Move(int x, int y)
+{
+    Form1->Image1->MouseMove({}, x, y);
+    Form1->FinishPaving();
+}
+
 class PlayAndZoom : public ::testing::Test {
 protected:
-    void SetUp() override { Application->CreateForm(Form1); }
+    void SetUp() override
+    {
+        Application->CreateForm(Form1);
+        Form1->FinishPaving();
+    }
     void TearDown() override
     {
         delete Form1;
@@ -104,10 +122,13 @@ Paint Classified(const std::vector<Paint>& paints, std::size_t k)
 TEST_F(PlayAndZoom, PausedAfterKPaintsShowsTheFirstKPaints)
 {
     for (int mode : {kSiviaQueue, kSiviaRecursive}) {
-        if (Form1->Mode() != mode)
+        if (Form1->Mode() != mode) {
             Form1->SwitchMode();
+            Form1->FinishRecording();
+        }
         const std::vector<Paint> paints = Recorded(mode, -kPi, kPi, -kPi, kPi, kPavingPrecision);
         Form1->StartPlay();
+        Form1->FinishRecording();
         ASSERT_NE(Form1->Play(), nullptr);
         EXPECT_EQ(Form1->Play()->Total(), paints.size());
         Form1->PlayOrPause();
@@ -192,6 +213,7 @@ TEST_F(PlayAndZoom, PausedAfterKPaintsShowsTheFirstKPaints)
         const std::vector<std::uint32_t> played = Shown();
         EXPECT_EQ(played, FirstPaints(paints, paints.size()));
         Form1->Button1Click(Form1);
+        Form1->FinishPaving();
         EXPECT_EQ(Shown(), played);
     }
 }
@@ -201,7 +223,10 @@ TEST_F(PlayAndZoom, PausedAfterKPaintsShowsTheFirstKPaints)
 // a second; an arrow stops the play and paves the new ceiling.
 TEST_F(PlayAndZoom, KeysDriveThePlay)
 {
-    const auto key = [](std::uint16_t k, TShiftState shift = {}) { Form1->FormKeyDown(Form1, k, shift); };
+    const auto key = [](std::uint16_t k, TShiftState shift = {}) {
+        Form1->FormKeyDown(Form1, k, shift);
+        Form1->FinishPaving();
+    };
     EXPECT_EQ(Form1->Mode(), kSiviaQueue);
     key(win::VK_SPACE);
     ASSERT_NE(Form1->Play(), nullptr);
@@ -288,7 +313,7 @@ TEST_F(PlayAndZoom, WheelZoomsAroundThePointerAndHomeReturns)
     const int notches[][2] = {{220, 250}, {220, 250}, {10, 340}, {359, 0}, {187, 93}};
     for (const auto& n : notches) {
         const Bounds before = ViewBounds();
-        Form1->Image1->MouseWheel({}, 120, n[0], n[1]);
+        Wheel(120, n[0], n[1]);
         const Bounds after = ViewBounds();
         SCOPED_TRACE(testing::Message() << "at " << n[0] << "," << n[1]);
         const double pixel = (after.hi1 - after.lo1) / kSide;
@@ -300,26 +325,27 @@ TEST_F(PlayAndZoom, WheelZoomsAroundThePointerAndHomeReturns)
         EXPECT_EQ(Shown(), PavedDomain(after, kSiviaQueue));
     }
     const Bounds before = ViewBounds();
-    Form1->Image1->MouseWheel({}, -120, 100, 100);
+    Wheel(-120, 100, 100);
     const Bounds after = ViewBounds();
     EXPECT_NEAR(after.hi1 - after.lo1, (before.hi1 - before.lo1) * 2, 1e-12);
     EXPECT_NEAR(CornerAlpha(after, 100), CornerAlpha(before, 100), 1e-12);
     std::uint16_t k = win::VK_HOME;
     Form1->FormKeyDown(Form1, k, {});
+    Form1->FinishPaving();
     EXPECT_TRUE(Form1->View().IsHome());
     EXPECT_EQ(Shown(), home);
     // Zooming out of the home view changes nothing; out of a view near the
     // edge, the view stays inside the plane; out to the plane's width, it is
     // the home view again.
-    Form1->Image1->MouseWheel({}, -120, 100, 100);
+    Wheel(-120, 100, 100);
     EXPECT_TRUE(Form1->View().IsHome());
-    Form1->Image1->MouseWheel({}, 120, 0, 0);
-    Form1->Image1->MouseWheel({}, 120, 0, 0);
-    Form1->Image1->MouseWheel({}, -120, 359, 359);
+    Wheel(120, 0, 0);
+    Wheel(120, 0, 0);
+    Wheel(-120, 359, 359);
     EXPECT_EQ(Form1->View().Lo1(), -kPi);
     EXPECT_EQ(Form1->View().Hi2(), kPi);
     EXPECT_NEAR(Form1->View().Hi1(), 0.0, 1e-15);
-    Form1->Image1->MouseWheel({}, -120, 123, 45);
+    Wheel(-120, 123, 45);
     EXPECT_TRUE(Form1->View().IsHome());
     EXPECT_EQ(Shown(), home);
 }
@@ -329,11 +355,12 @@ TEST_F(PlayAndZoom, WheelZoomsAroundThePointerAndHomeReturns)
 TEST_F(PlayAndZoom, PlaysTheViewShown)
 {
     for (int i = 0; i < 4; ++i)
-        Form1->Image1->MouseWheel({}, 120, 214, 163);
+        Wheel(120, 214, 163);
     const Bounds v = ViewBounds();
     const std::vector<std::uint32_t> view = Shown();
     ASSERT_EQ(view, PavedDomain(v, kSiviaQueue));
     Form1->StartPlay();
+    Form1->FinishRecording();
     ASSERT_NE(Form1->Play(), nullptr);
     EXPECT_EQ(Form1->Play()->Total(), Recorded(kSiviaQueue, v.lo1, v.hi1, v.lo2, v.hi2,
                                                kPavingPrecision * ((v.hi1 - v.lo1) / (2 * kPi)))
@@ -343,7 +370,8 @@ TEST_F(PlayAndZoom, PlaysTheViewShown)
     Form1->FinishPlay();
     EXPECT_EQ(Shown(), view);
     Form1->StartPlay();
-    Form1->Image1->MouseWheel({}, 120, 100, 100);
+    Form1->FinishRecording();
+    Wheel(120, 100, 100);
     EXPECT_EQ(Form1->Play(), nullptr);
     EXPECT_EQ(Shown(), PavedDomain(ViewBounds(), kSiviaQueue));
 }
@@ -354,13 +382,13 @@ TEST_F(PlayAndZoom, PlaysTheViewShown)
 TEST_F(PlayAndZoom, LabelsNameThePixelWhenZoomed)
 {
     for (int i = 0; i < 10; ++i)
-        Form1->Image1->MouseWheel({}, 120, 137, 201);
+        Wheel(120, 137, 201);
     const Bounds v = ViewBounds();
     const double pixelDegrees = (v.hi1 - v.lo1) / kSide * 180 / kPi;  // about 0.001
     ASSERT_NEAR(pixelDegrees, 1.0 / 1024, 1e-12);
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{137, 201}, std::pair{138, 200}, std::pair{359, 359}}) {
         SCOPED_TRACE(testing::Message() << x << "," << y);
-        Form1->Image1->MouseMove({}, x, y);
+        Move(x, y);
         const std::string a = Form1->Label2->Caption().c_str();
         const std::string b = Form1->Label3->Caption().c_str();
         ASSERT_EQ(a.rfind("alpha = ", 0), 0u) << a;
@@ -383,7 +411,7 @@ TEST_F(PlayAndZoom, ZoomStopsAtABillionthOfARadianPerPixel)
 {
     double width = 2 * kPi;
     for (int i = 0; i < 40; ++i)
-        Form1->Image1->MouseWheel({}, 120, 200, 200);
+        Wheel(120, 200, 200);
     width = Form1->View().Hi1() - Form1->View().Lo1();
     EXPECT_GE(width / kSide, 1e-9);
     EXPECT_LT(width / 2 / kSide, 1e-9);
@@ -400,9 +428,10 @@ TEST_F(PlayAndZoom, DragMovesTheView)
 {
     const std::vector<std::uint32_t> home = Shown();
     Form1->StartPlay();
+    Form1->FinishRecording();
     for (const auto& [x, y] : {std::pair{-279, -300}, std::pair{-354, 0}, std::pair{300, 300}}) {
         Form1->Image1->MouseDown(mbRight, {}, 180, 180);
-        Form1->Image1->MouseMove({}, 180 + x, 180 + y);
+        Move(180 + x, 180 + y);
         Form1->Image1->MouseUp(mbRight, {}, 180 + x, 180 + y);
         EXPECT_TRUE(Form1->View().IsHome());
         EXPECT_NE(Form1->Play(), nullptr);
@@ -411,14 +440,14 @@ TEST_F(PlayAndZoom, DragMovesTheView)
     EXPECT_EQ(Shown(), home);
 
     for (int i = 0; i < 3; ++i)
-        Form1->Image1->MouseWheel({}, 120, 180, 180);
+        Wheel(120, 180, 180);
     const PlaneView start = Form1->View();
     const double pixel = (start.Hi1() - start.Lo1()) / kSide;
     for (TMouseButton button : {mbMiddle, mbRight}) {
         Form1->ShowView(start);
         Form1->Image1->MouseDown(button, {}, 100, 100);
-        Form1->Image1->MouseMove({}, 110, 95);
-        Form1->Image1->MouseMove({}, 130, 90);
+        Move(110, 95);
+        Move(130, 90);
         Form1->Image1->MouseUp(button, {}, 130, 90);
         EXPECT_DOUBLE_EQ(Form1->View().Lo1(), start.Lo1() - 30 * pixel);
         EXPECT_DOUBLE_EQ(Form1->View().Hi2(), start.Hi2() - 10 * pixel);  // moved up: what is below shows
@@ -427,23 +456,23 @@ TEST_F(PlayAndZoom, DragMovesTheView)
                                        kSiviaQueue));
         // After the button, moves only move the arm.
         const PlaneView after = Form1->View();
-        Form1->Image1->MouseMove({}, 10, 10);
+        Move(10, 10);
         EXPECT_EQ(Form1->View().Lo1(), after.Lo1());
     }
     // A notch during a drag: the zoomed view stays when the pointer moves on.
     Form1->ShowView(start);
     Form1->Image1->MouseDown(mbMiddle, {}, 100, 100);
-    Form1->Image1->MouseMove({}, 120, 100);
-    Form1->Image1->MouseWheel({}, 120, 120, 100);
+    Move(120, 100);
+    Wheel(120, 120, 100);
     const PlaneView zoomed = Form1->View();
-    Form1->Image1->MouseMove({}, 140, 100);
+    Move(140, 100);
     Form1->Image1->MouseUp(mbMiddle, {}, 140, 100);
     EXPECT_EQ(Form1->View().Lo1(), zoomed.Lo1());
     EXPECT_NEAR(zoomed.Hi1() - zoomed.Lo1(), (start.Hi1() - start.Lo1()) / 2, 1e-12);
 
     // Far to the left: the view stops at the plane's edge.
     Form1->Image1->MouseDown(mbMiddle, {}, 0, 0);
-    Form1->Image1->MouseMove({}, 5000, 0);
+    Move(5000, 0);
     Form1->Image1->MouseUp(mbMiddle, {}, 5000, 0);
     EXPECT_EQ(Form1->View().Lo1(), -kPi);
 }
@@ -475,7 +504,7 @@ TEST_F(PlayAndZoom, StatusLineShowsTheBoxUnderThePointer)
     {
         for (const auto& [x, y] : points) {
             const TColor colour = canvas->Pixels(x, y);
-            Form1->Image1->MouseMove({}, x, y);
+            Move(x, y);
             const std::string status = Form1->StatusLine->Caption().c_str();
             SCOPED_TRACE(testing::Message() << x << "," << y << ": " << status);
             ASSERT_EQ(status.rfind("Box under the pointer: alpha ", 0), 0u);
@@ -513,7 +542,7 @@ TEST_F(PlayAndZoom, TheBoxNamedIsTheBoxPaintedAtEveryPixel)
     for (int zoom = 0; zoom < 2; ++zoom) {
         if (zoom == 1) {
             for (int i = 0; i < 5; ++i)
-                Form1->Image1->MouseWheel({}, 120, 214, 163);
+                Wheel(120, 214, 163);
         }
         TCanvas* canvas = Form1->Image1->Canvas();
         int mismatches = 0, coloured = 0;

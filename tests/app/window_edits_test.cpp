@@ -46,9 +46,12 @@ protected:
         Settings.sceneGiven = true;
         Application->CreateForm(Form1);
     }
+    // Presses a key; a play it asks for whose recording takes longer than
+    // a frame (all of them under a sanitizer) is waited for.
     static void Press(std::uint16_t key)
     {
         Form1->OnKeyDown(Form1, key, {});
+        Form1->FinishRecording();
     }
     // The window's verdict for the arm at the configuration under image
     // pixel (x, y), as a move of the mouse there computes it.
@@ -159,6 +162,8 @@ TEST_F(WindowEdits, APlayStartsWhiteWithTheWholeViewWaiting)
         const std::string tail = mode == kSiviaQueue ? "queue 1" : "depth 0";
 
         Form1->StartPlay();
+
+        Form1->FinishRecording();
         ASSERT_NE(Form1->Play(), nullptr);
         EXPECT_EQ(Form1->Play()->Shown(), 0u);
         const std::vector<std::uint32_t> image = Form1->Image1->Picture()->Surface().pixels;
@@ -205,15 +210,12 @@ TEST_F(WindowEdits, MKeepsTheModeWhenItsPlayIsRefused)
         Application->CreateForm(Form1);
         ASSERT_EQ(Form1->Mode(), c.mode);
         Press('M');
-        // A recording longer than a frame is refused once it is done.
-        Form1->FinishRecording();
         EXPECT_EQ(Form1->Play(), nullptr);
         EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()).rfind("Too long to play", 0), 0u)
             << Form1->StatusLine->Caption().c_str();
         EXPECT_EQ(Form1->Mode(), c.mode);
         // And again: M refused twice is still the same mode.
         Press('M');
-        Form1->FinishRecording();
         EXPECT_EQ(Form1->Mode(), c.mode);
         delete Form1;
         Form1 = nullptr;
