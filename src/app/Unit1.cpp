@@ -5,6 +5,7 @@
 
 #include "Arm.h"
 #include "Files.h"
+#include "KeyTable.h"
 #include "PavingExport.h"
 #include "SceneFile.h"
 #include "Sivia.h"
@@ -25,32 +26,6 @@
 TForm1* Form1 = nullptr;
 box domain(2, true);
 PavingSettings Settings;
-
-const char* const kKeysHelp = "Keys of the Quellor window:\n"
-                              "\n"
-                              "Up\traise the ceiling by 0.2 (as the up arrow)\n"
-                              "Down\tlower the ceiling by 0.2 (as the down arrow)\n"
-                              "Ctrl+S\tsave the configuration space (PNG) and the working space (BMP)\n"
-                              "\tinto the current folder (and the scene, when there is one)\n"
-                              "Ctrl+P\tprint the working space on the default printer\n"
-                              "F1\tshow this list\n"
-                              "Ctrl+Q, Escape\tclose the window\n"
-                              "\n"
-                              "Playing the paving:\n"
-                              "Space\tplay the paving paint by paint; pause and resume\n"
-                              "Right\tone more paint (while paused)\n"
-                              "End\tevery paint at once\n"
-                              "+, -\tplay twice or half as fast (with Ctrl: ten times)\n"
-                              "M\tswitch between breadth first and depth first, and play again\n"
-                              "\n"
-                              "In the configuration space:\n"
-                              "Wheel\tzoom in or out around the pointer\n"
-                              "Middle or right drag\tmove the view\n"
-                              "Home\tback to the whole plane of angles\n"
-                              "\n"
-                              "In the working space:\n"
-                              "Left drag\tmove an obstacle; the configuration space follows\n"
-                              "Right click\tremove an obstacle, or add a disc on empty ground";
 
 namespace {
 // Where the image's centre pixel lies: the configuration (0, 0).
@@ -427,68 +402,15 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
 
 void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift)
 {
-    const bool ctrl = Shift.count(ssCtrl) != 0;
-    switch (Key) {
-    case win::VK_UP:
-        SpeedButton2Click(SpeedButton2);
-        break;
-    case win::VK_DOWN:
-        SpeedButton1Click(SpeedButton1);
-        break;
-    case win::VK_F1:
-        ShowMessage(kKeysHelp);
-        break;
-    case win::VK_SPACE:
-        PlayOrPause();
-        break;
-    case win::VK_RIGHT:
-        StepPlay();
-        break;
-    case win::VK_END:
-        FinishPlay();
-        break;
-    case win::VK_HOME:
-        ShowView(PlaneView());
-        break;
-    case win::VK_OEM_PLUS:
-    case win::VK_ADD:
-        ChangePlaySpeed(true, ctrl);
-        break;
-    case win::VK_OEM_MINUS:
-    case win::VK_SUBTRACT:
-        ChangePlaySpeed(false, ctrl);
-        break;
-    case 'M':
-        if (ctrl)
-            return;
-        SwitchMode();
-        break;
-    case win::VK_ESCAPE:
-        StopPlay();
-        background_.reset();
-        Close();
-        break;
-    case 'S':
-        if (!ctrl)
-            return;
-        SaveViews();
-        break;
-    case 'P':
-        if (!ctrl)
-            return;
-        PrintView();
-        break;
-    case 'Q':
-        if (!ctrl)
-            return;
-        StopPlay();
-        background_.reset();
-        Close();
-        break;
-    default:
-        return;
-    }
-    Key = 0;
+    if (RunKey(*this, Key, Shift.count(ssCtrl) != 0))
+        Key = 0;
+}
+
+void TForm1::CloseWindow()
+{
+    StopPlay();
+    background_.reset();
+    Close();
 }
 
 void TForm1::SaveViews()

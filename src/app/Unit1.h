@@ -58,6 +58,8 @@ public:
     // Ctrl+P prints the working space, F1 lists the keys, Ctrl+Q and Escape
     // close the window. The form previews the keys of its controls.
     void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+    // Stops what runs (a play, a paving) and closes the window.
+    void CloseWindow();
     // Saves the configuration-space image as PNG and the working-space view
     // as BMP into the current folder, under names that give the ceiling and
     // never replace a file; a message box names the files or the failure.
@@ -263,8 +265,6 @@ extern PavingSettings Settings;
 // significant digits ("2.3", "3.5", "-0.1").
 std::string CeilingInFileName(double ceiling);
 
-// The text of the F1 message box.
-extern const char* const kKeysHelp;
 
 // Registers the main window's stored definition and pictures (once).
 void RegisterEmbeddedResources();

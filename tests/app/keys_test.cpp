@@ -4,12 +4,17 @@
 #include "Unit1.h"
 
 #include "../vcl/temp_dir.h"
+#include "KeyTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -347,6 +352,45 @@ TEST(SavedFileNames, GiveTheCeilingShortly)
     };
     for (const auto& [ceiling, text] : cases)
         EXPECT_EQ(CeilingInFileName(ceiling), text) << ceiling;
+}
+
+// Every key of the window's table is named in `quellor --help` and in the
+// README, and F1's list gives each key once, as the table does.
+TEST(KeyTable, EveryKeyIsInTheHelpTheReadmeAndF1)
+{
+    std::string help;
+    {
+        std::FILE* out = popen(QUELLOR_PATH " --help", "r");
+        ASSERT_NE(out, nullptr);
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+            help.append(chunk, n);
+        ASSERT_EQ(pclose(out), 0);
+    }
+    std::ifstream readmeFile(README_PATH);
+    const std::string readme((std::istreambuf_iterator<char>(readmeFile)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readme.empty());
+    const std::string f1 = KeysHelpText();
+    const std::vector<KeyCommand>& table = WindowKeyTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const KeyCommand& c = table[i];
+        // The keys a line names: its own, or those of the line it continues.
+        const KeyCommand* line = &c;
+        for (std::size_t j = i; !line->keys && j > 0; --j)
+            line = &table[j - 1];
+        if (c.bindings.empty() || !line->keys || !*line->keys)
+            continue;
+        const std::string keys = line->keys;
+        SCOPED_TRACE(keys);
+        EXPECT_NE(f1.find("\n" + keys + "\t"), std::string::npos);
+        for (std::size_t from = 0; from < keys.size();) {
+            const std::size_t comma = keys.find(", ", from);
+            const std::string name = keys.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            EXPECT_NE(help.find(name), std::string::npos) << name << " is not in --help";
+            EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in the README";
+            from = comma == std::string::npos ? keys.size() : comma + 2;
+        }
+    }
 }
 
 }  // namespace
