@@ -65,8 +65,6 @@ int DecimalsFor(double step)
     return std::min(15, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
 }
 
-const char* ModeName(int mode) { return mode == kSiviaRecursive ? "depth first" : "breadth first"; }
-
 // A new file of the current folder, for a writer that takes a name; raises
 // Exception when it cannot be made.
 void RequireMade(const UnplacedFile& file)
@@ -103,7 +101,7 @@ std::string CeilingInFileName(double ceiling)
 }
 
 TForm1::TForm1(TComponent* Owner)
-    : TForm(Owner), scene(Settings.scene), mode_(Settings.mode), playSpeed_(kPlaySpeed)
+    : TForm(Owner), scene(Settings.scene), mode_(Settings.mode), player_([this] { ShowPlay(); })
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
@@ -117,8 +115,6 @@ TForm1::TForm1(TComponent* Owner)
     feasible = tribool();
     pavingTimer_.SetInterval(kPavingPollMs);
     pavingTimer_.OnTimer = [this] { PavingTick(); };
-    playTimer_.SetInterval(kPlayTickMs);
-    playTimer_.OnTimer = [this] { PlayTick(); };
     Image1->OnMouseWheel = TMouseWheelEvent(this, &TForm1::Image1MouseWheel, "Image1MouseWheel");
     Image1->OnMouseDown = TMouseEvent(this, &TForm1::Image1MouseDown, "Image1MouseDown");
     Image1->OnMouseUp = TMouseEvent(this, &TForm1::Image1MouseUp, "Image1MouseUp");
@@ -127,7 +123,7 @@ TForm1::TForm1(TComponent* Owner)
 TForm1::~TForm1()
 {
     pavingTimer_.SetEnabled(false);
-    playTimer_.SetEnabled(false);
+    player_.Stop();
     recording_.reset();
     background_.reset();
     if (CeilingSource() == &ceiling)
@@ -373,7 +369,7 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
         Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
-    if (!play_ && !background_ && !recording_ && !budgetStopped_)
+    if (!player_.Play() && !background_ && !recording_ && !budgetStopped_)
         ShowBoxAt(X, Y);
 
     const double a = Radians(alpha);
@@ -750,12 +746,7 @@ void TForm1::BeginPlay(std::vector<RecordedPaint> paints)
     recording_.reset();
     pavingTimer_.SetEnabled(false);
     background_.reset();
-    play_ = std::move(play);
-    playPaused_ = false;
-    playDue_ = 0.0;
-    playLast_ = std::chrono::steady_clock::now();
-    playTimer_.SetEnabled(true);
-    ShowPlay();
+    player_.Start(std::move(play));
 }
 
 void TForm1::RefusePlay(const std::string& why)
@@ -788,42 +779,21 @@ void TForm1::RecordingTick()
 
 void TForm1::StopPlay()
 {
-    playTimer_.SetEnabled(false);
-    play_.reset();
+    player_.Stop();
     recording_.reset();
-    playPaused_ = false;
 }
 
 void TForm1::PlayOrPause()
 {
-    if (!play_) {
-        // A play being recorded starts when it is ready.
-        if (!recording_)
-            StartPlay();
-        return;
-    }
-    playPaused_ = !playPaused_;
-    playTimer_.SetEnabled(!playPaused_);
-    playDue_ = 0.0;
-    playLast_ = std::chrono::steady_clock::now();
-    ShowPlay();
+    if (player_.Play())
+        player_.TogglePause();
+    else if (!recording_)  // a play being recorded starts when it is ready
+        StartPlay();
 }
 
-void TForm1::StepPlay()
-{
-    if (!play_ || !playPaused_)
-        return;
-    play_->ShowUpTo(play_->Shown() + 1);
-    ShowPlay();
-}
+void TForm1::StepPlay() { player_.Step(); }
 
-void TForm1::FinishPlay()
-{
-    if (!play_)
-        return;
-    play_->ShowUpTo(play_->Total());
-    ShowPlay();
-}
+void TForm1::FinishPlay() { player_.Finish(); }
 
 void TForm1::SwitchMode()
 {
@@ -834,53 +804,15 @@ void TForm1::SwitchMode()
     // recording is refused later.
     if (recording_)
         modeBeforeRecording_ = before;
-    else if (!play_)
+    else if (!player_.Play())
         mode_ = before;
 }
 
 void TForm1::ChangePlaySpeed(bool faster, bool byTen)
 {
-    const long factor = byTen ? 10 : 2;
-    playSpeed_ = faster ? std::min(kMaxPlaySpeed, playSpeed_ * factor) : std::max(kMinPlaySpeed, playSpeed_ / factor);
-    if (play_)
-        ShowPlay();
-    else
-        StatusLine->SetCaption("Play speed: " + std::to_string(playSpeed_) + " paints a second.");
+    player_.ChangeSpeed(faster, byTen);
+    if (!player_.Play())
+        StatusLine->SetCaption("Play speed: " + std::to_string(player_.Speed()) + " paints a second.");
 }
 
-void TForm1::PlayTick()
-{
-    if (!play_ || playPaused_)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    playDue_ += std::chrono::duration<double>(now - playLast_).count() * static_cast<double>(playSpeed_);
-    playLast_ = now;
-    const double whole = std::floor(playDue_);
-    playDue_ -= whole;
-    const std::size_t target =
-        whole >= static_cast<double>(play_->Total()) ? play_->Total() : play_->Shown() + static_cast<std::size_t>(whole);
-    if (target == play_->Shown())
-        return;
-    play_->ShowUpTo(target);
-    ShowPlay();
-}
-
-void TForm1::ShowPlay()
-{
-    TCanvas* canvas = Image1->Canvas();
-    canvas->Draw(0, 0, play_->Image());
-    play_->OutlineCurrent(*canvas);
-    const bool finished = play_->Finished();
-    const char* state = finished ? "Played" : playPaused_ ? "Paused" : "Playing";
-    char text[300];
-    const int n = std::snprintf(text, sizeof text,
-                                "%s %s at %ld paints/s: paint %zu of %zu; %lld true, %lld false, %lld undecided; ", state,
-                                ModeName(play_->Mode()), playSpeed_, play_->Shown(), play_->Total(),
-                                play_->Feasible(), play_->Infeasible(), play_->Undecided());
-    if (n > 0 && static_cast<std::size_t>(n) < sizeof text)
-        std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
-                      play_->Mode() == kSiviaQueue ? "queue %zu" : "depth %zu", play_->QueueOrDepth());
-    StatusLine->SetCaption(text);
-    if (finished)
-        StopPlay();
-}
+void TForm1::ShowPlay() { StatusLine->SetCaption(player_.Draw(*Image1->Canvas())); }

@@ -9,6 +9,7 @@
 #include "Geometry.h"
 #include "Openglpanel.h"
 #include "PavingPlay.h"
+#include "PlayControl.h"
 #include "PlaneView.h"
 #include "Sivia.h"
 #include "Timers.h"
@@ -125,12 +126,10 @@ public:
     void ChangePlaySpeed(bool faster, bool byTen);
     // Stops a play where it is, its image staying (nothing when none plays).
     void StopPlay();
-    // Shows the paints due since the last call at the play's speed.
-    void PlayTick();
     // The play under way (null when none), whether it is paused, its speed.
-    const PavingPlay* Play() const { return play_.get(); }
-    bool PlayPaused() const { return playPaused_; }
-    long PlaySpeed() const { return playSpeed_; }
+    const PavingPlay* Play() const { return player_.Play(); }
+    bool PlayPaused() const { return player_.Paused(); }
+    long PlaySpeed() const { return player_.Speed(); }
 
     // Whether a paving is still running on its own thread.
     bool Paving() const { return background_ != nullptr; }
@@ -160,12 +159,7 @@ private:
     // Whether the last paving stopped at its budget (its image is partial).
     bool budgetStopped_ = false;
 
-    std::unique_ptr<PavingPlay> play_;
-    bool playPaused_ = false;
-    long playSpeed_;
-    TTimer playTimer_;
-    std::chrono::steady_clock::time_point playLast_;
-    double playDue_ = 0.0;  // paints due but not yet shown, a fraction of one
+    PlayControl player_;
     // Puts the play's image and the box being classified on the screen,
     // and its state in the status line.
     void ShowPlay();
@@ -230,12 +224,6 @@ constexpr int kStatusNoteSeconds = 4;
 // A play records at most this many boxes: about 500,000 paints, 20 MB,
 // recorded within about a tenth of a second.
 constexpr long long kPlayMaxBoxes = 250'000;
-// The play's speed in paints a second: at first, and its limits.
-constexpr long kPlaySpeed = 300;  // the 0.05 paving's 2,881 paints in about 10 s
-constexpr long kMinPlaySpeed = 1;
-constexpr long kMaxPlaySpeed = 100'000;
-// How often a play shows its next paints, milliseconds.
-constexpr unsigned kPlayTickMs = 16;
 // Zooming in stops where a pixel of the image would be narrower than this,
 // in radians.
 constexpr double kFinestPixel = 1e-9;
