@@ -1,6 +1,7 @@
 // The main window's key table and what is made from it.
 #include "KeyTable.h"
 
+#include "ArmScene.h"
 #include "Unit1.h"
 #include "win/window.h"
 
@@ -12,7 +13,7 @@ namespace {
 std::string StepText()
 {
     char text[32];
-    const auto r = std::to_chars(text, text + sizeof text, kCeilingStep);
+    const auto r = std::to_chars(text, text + sizeof text, armscene::ArmScene{}.ceilingStep);
     return std::string(text, r.ptr);
 }
 

@@ -28,8 +28,6 @@ box domain(2, true);
 PavingSettings Settings;
 
 namespace {
-// Where the image's centre pixel lies: the configuration (0, 0).
-constexpr int kImageCentre = 180;
 constexpr char kDegreeSign = '\xB0';
 // Significant digits of the ceiling in a saved file's name.
 constexpr int kFileNameDigits = 6;
@@ -356,8 +354,9 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         return;
     }
     if (view_.IsHome()) {
-        alpha = X - kImageCentre;
-        beta = kImageCentre - Y;
+        // One pixel a degree, the image's centre pixel (0, 0).
+        alpha = X - Image1->ClientWidth() / 2;
+        beta = Image1->ClientHeight() / 2 - Y;
         Label2->SetCaption("alpha = " + LabelNumber(alpha) + kDegreeSign);
         Label3->SetCaption("beta = " + LabelNumber(beta) + kDegreeSign);
     } else {
@@ -616,7 +615,14 @@ void TForm1::ZoomAt(int X, int Y, bool in)
     if (in) {
         const PlaneView zoomed = view_.ZoomedAt(X, Y, W, H, 2.0);
         if ((zoomed.Hi1() - zoomed.Lo1()) / W < kFinestPixel) {
-            StatusLine->SetCaption("Zoomed in as far as it goes: a pixel would be narrower than 1e-9 radian.");
+            // The limit as a number is written, "1e-9" (the exponent without
+            // its leading zero).
+            char limit[32];
+            std::snprintf(limit, sizeof limit, "%g", kFinestPixel);
+            std::string shown = limit;
+            if (const std::size_t e = shown.find("e-0"); e != std::string::npos)
+                shown.erase(e + 2, 1);
+            StatusLine->SetCaption("Zoomed in as far as it goes: a pixel would be narrower than " + shown + " radian.");
             return;
         }
         ShowView(zoomed);

@@ -224,14 +224,9 @@ constexpr int kStatusNoteSeconds = 4;
 // A play records at most this many boxes: about 500,000 paints, 20 MB,
 // recorded within about a tenth of a second.
 constexpr long long kPlayMaxBoxes = 250'000;
-// Zooming in stops where a pixel of the image would be narrower than this,
-// in radians.
-constexpr double kFinestPixel = 1e-9;
 
-// The ceiling at start-up and its step, the built-in scene's. (The paving's
-// precision and pi come from the paver's headers.)
-constexpr double kInitialCeiling = 2.3;
-constexpr double kCeilingStep = 0.2;
+// The ceiling at start-up and its step are the built-in scene's (ArmScene.h);
+// the paving's precision and pi come from the paver's headers.
 // The radius of a disc added with the right button.
 constexpr double kAddedDiscRadius = 0.3;
 
@@ -239,7 +234,7 @@ constexpr double kAddedDiscRadius = 0.3;
 // start-up, the paving mode and precision of every update. The defaults are
 // the window's own values.
 struct PavingSettings {
-    double ceiling = kInitialCeiling;
+    double ceiling = armscene::ArmScene{}.ceilingHeight;
     int mode = kSiviaQueue;
     double precision = kPavingPrecision;
     long long maxBoxes = kDefaultMaxBoxes;

@@ -1,12 +1,7 @@
-// The two-link arm: its link lengths and the angle units the program works
-// in. The robot test, the main window's mouse test and the scene all take
-// these from here.
+// The angle units the program works in: pi, degrees to radians and back.
+// The robot test, the main window's mouse test and the scene all take these
+// from here. (The arm's link lengths are the scene's: see ArmScene.h.)
 #pragma once
-
-// Link lengths, in the arm's length unit. The first link turns about the
-// shoulder at the origin, the second about the elbow at the first's end.
-constexpr double kFirstLink = 2.0;
-constexpr double kSecondLink = 1.5;
 
 // The double nearest to pi, as the paving, the mouse mapping and the scene
 // use it.

@@ -11,6 +11,11 @@
 // corner within a small fraction of a pixel of where it belongs.
 #pragma once
 
+// Zooming in stops where a pixel of an image of the configuration space
+// would be narrower than this, in radians: the window's zoom and
+// quellor-pave's narrowest domain keep to it.
+constexpr double kFinestPixel = 1e-9;
+
 #include "Graphics.h"
 #include "Repere.h"
 #include "box.h"
