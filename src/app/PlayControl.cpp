@@ -78,8 +78,9 @@ void PlayControl::Tick()
     last_ = now;
     const double whole = std::floor(due_);
     due_ -= whole;
-    const std::size_t target =
-        whole >= static_cast<double>(play_->Total()) ? play_->Total() : play_->Shown() + static_cast<std::size_t>(whole);
+    const std::size_t target = whole >= static_cast<double>(play_->Total())
+                                   ? play_->Total()
+                                   : play_->Shown() + static_cast<std::size_t>(whole);
     if (target == play_->Shown())
         return;
     play_->ShowUpTo(target);
@@ -94,9 +95,9 @@ std::string PlayControl::Draw(TCanvas& canvas)
     const char* state = finished ? "Played" : paused_ ? "Paused" : "Playing";
     char text[300];
     const int n = std::snprintf(text, sizeof text,
-                                "%s %s at %ld paints/s: paint %zu of %zu; %lld true, %lld false, %lld undecided; ", state,
-                                ModeName(play_->Mode()), speed_, play_->Shown(), play_->Total(), play_->Feasible(),
-                                play_->Infeasible(), play_->Undecided());
+                                "%s %s at %ld paints/s: paint %zu of %zu; %lld true, %lld false, %lld undecided; ",
+                                state, ModeName(play_->Mode()), speed_, play_->Shown(), play_->Total(),
+                                play_->Feasible(), play_->Infeasible(), play_->Undecided());
     if (n > 0 && static_cast<std::size_t>(n) < sizeof text)
         std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n),
                       play_->Mode() == kSiviaQueue ? "queue %zu" : "depth %zu", play_->QueueOrDepth());

@@ -99,7 +99,11 @@ std::string CeilingInFileName(double ceiling)
 }
 
 TForm1::TForm1(TComponent* Owner)
-    : TForm(Owner), scene(Settings.scene), mode_(Settings.mode), player_([this] { ShowPlay(); })
+    : TForm(Owner),
+      scene(Settings.scene),
+      navigator_([this] { Button1Click(this); }),
+      mode_(Settings.mode),
+      player_([this] { ShowPlay(); })
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
@@ -211,8 +215,9 @@ void TForm1::Button1Click(TObject* /*Sender*/)
         goOn = true;
     }
     if (goOn) {
-        background_ = std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), view_, mode_,
-                                                         ViewPrecision(), Settings.maxBoxes, ceiling, scene);
+        background_ =
+            std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), navigator_.View(), mode_,
+                                               ViewPrecision(), Settings.maxBoxes, ceiling, scene);
         pavingTimer_.SetEnabled(true);
         PavingTick();
     }
@@ -280,16 +285,17 @@ void TForm1::FinishRecording()
 void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
     ShowCeiling();
-    if (view_.IsHome()) {
+    const PlaneView& view = navigator_.View();
+    if (view.IsHome()) {
         PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
         return;
     }
-    domain[1] = interval(view_.Lo1(), view_.Hi1());
-    domain[2] = interval(view_.Lo2(), view_.Hi2());
-    PaveDomain(Image1, domain, mode, view_.ScaledPrecision(precision), stats, control);
+    domain[1] = interval(view.Lo1(), view.Hi1());
+    domain[2] = interval(view.Lo2(), view.Hi2());
+    PaveDomain(Image1, domain, mode, view.ScaledPrecision(precision), stats, control);
 }
 
-double TForm1::ViewPrecision() const { return view_.ScaledPrecision(Settings.precision); }
+double TForm1::ViewPrecision() const { return navigator_.View().ScaledPrecision(Settings.precision); }
 
 // The ceiling's value in the labels' number format. A value that would not
 // fit between the working-space view and the window's right edge (values of
@@ -349,11 +355,10 @@ void TForm1::SpeedButton2Click(TObject* /*Sender*/)
 
 void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, int Y)
 {
-    if (panButton_ >= 0) {
-        SetView(panFrom_.MovedBy(X - panX_, Y - panY_, Image1->ClientWidth(), Image1->ClientHeight()).InsideHome());
+    if (navigator_.DragTo(X, Y, Image1->ClientWidth(), Image1->ClientHeight()))
         return;
-    }
-    if (view_.IsHome()) {
+    const PlaneView& view = navigator_.View();
+    if (view.IsHome()) {
         // One pixel a degree, the image's centre pixel (0, 0).
         alpha = X - Image1->ClientWidth() / 2;
         beta = Image1->ClientHeight() / 2 - Y;
@@ -362,9 +367,9 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
     } else {
         // The configuration at the pixel's corner, with the decimals that
         // tell one pixel from the next.
-        alpha = Degrees(view_.Angle1At(X, Image1->ClientWidth()));
-        beta = Degrees(view_.Angle2At(Y, Image1->ClientHeight()));
-        const int decimals = DecimalsFor(Degrees(view_.Hi1() - view_.Lo1()) / Image1->ClientWidth());
+        alpha = Degrees(view.Angle1At(X, Image1->ClientWidth()));
+        beta = Degrees(view.Angle2At(Y, Image1->ClientHeight()));
+        const int decimals = DecimalsFor(Degrees(view.Hi1() - view.Lo1()) / Image1->ClientWidth());
         Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
         Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
@@ -438,15 +443,17 @@ void TForm1::SaveViews()
         const std::string tomlName = toml ? Place(*toml, stem + "-scene", ".toml") : std::string();
         // A zoomed view says how to make it again without the window.
         std::string viewNote;
-        if (!view_.IsHome()) {
+        const PlaneView& view = navigator_.View();
+        if (!view.IsHome()) {
             viewNote = "\n\nThe view again without the window:\nquellor-pave";
             if (toml)
                 viewNote += " --scene " + tomlName;
             else if (scene.rigorous)
                 viewNote += " --rigorous";
             char text[240];
-            std::snprintf(text, sizeof text, " --ceiling %.17g --mode %d --precision %.17g\n--domain %.17g,%.17g,%.17g,%.17g",
-                          ceiling, mode_, Settings.precision, view_.Lo1(), view_.Hi1(), view_.Lo2(), view_.Hi2());
+            std::snprintf(text, sizeof text,
+                          " --ceiling %.17g --mode %d --precision %.17g\n--domain %.17g,%.17g,%.17g,%.17g", ceiling,
+                          mode_, Settings.precision, view.Lo1(), view.Hi1(), view.Lo2(), view.Hi2());
             viewNote += text;
         }
         if (toml) {
@@ -592,66 +599,30 @@ void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShif
 
 // ---- Views --------------------------------------------------------------------
 
-void TForm1::ShowView(const PlaneView& view)
-{
-    // A drag under way ends: it would move from where it started.
-    panButton_ = -1;
-    SetView(view);
-}
-
-void TForm1::SetView(const PlaneView& view)
-{
-    // The same view again (a drag held at the plane's edge) is left as it is.
-    if (view.Lo1() == view_.Lo1() && view.Hi1() == view_.Hi1() && view.Lo2() == view_.Lo2() &&
-        view.Hi2() == view_.Hi2() && view.IsHome() == view_.IsHome())
-        return;
-    view_ = view;
-    Button1Click(this);
-}
-
-void TForm1::ZoomAt(int X, int Y, bool in)
-{
-    const int W = Image1->ClientWidth(), H = Image1->ClientHeight();
-    if (in) {
-        const PlaneView zoomed = view_.ZoomedAt(X, Y, W, H, 2.0);
-        if ((zoomed.Hi1() - zoomed.Lo1()) / W < kFinestPixel) {
-            // The limit as a number is written, "1e-9" (the exponent without
-            // its leading zero).
-            char limit[32];
-            std::snprintf(limit, sizeof limit, "%g", kFinestPixel);
-            std::string shown = limit;
-            if (const std::size_t e = shown.find("e-0"); e != std::string::npos)
-                shown.erase(e + 2, 1);
-            StatusLine->SetCaption("Zoomed in as far as it goes: a pixel would be narrower than " + shown + " radian.");
-            return;
-        }
-        ShowView(zoomed);
-    } else if (!view_.IsHome()) {
-        ShowView(view_.ZoomedAt(X, Y, W, H, 0.5).InsideHome());
-    }
-}
+void TForm1::ShowView(const PlaneView& view) { navigator_.Show(view); }
 
 void TForm1::Image1MouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int WheelDelta, int X, int Y)
 {
-    if (WheelDelta != 0)
-        ZoomAt(X, Y, WheelDelta > 0);
+    if (WheelDelta == 0 || navigator_.Zoom(X, Y, Image1->ClientWidth(), Image1->ClientHeight(), WheelDelta > 0))
+        return;
+    // The limit as a number is written, "1e-9" (the exponent without its
+    // leading zero).
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", kFinestPixel);
+    std::string shown = limit;
+    if (const std::size_t e = shown.find("e-0"); e != std::string::npos)
+        shown.erase(e + 2, 1);
+    StatusLine->SetCaption("Zoomed in as far as it goes: a pixel would be narrower than " + shown + " radian.");
 }
 
 void TForm1::Image1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
 {
-    // The whole plane has nowhere to move; one drag at a time.
-    if ((Button != mbMiddle && Button != mbRight) || view_.IsHome() || panButton_ >= 0)
-        return;
-    panButton_ = Button;
-    panFrom_ = view_;
-    panX_ = X;
-    panY_ = Y;
+    navigator_.BeginDrag(Button, Button == mbMiddle || Button == mbRight, X, Y);
 }
 
 void TForm1::Image1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/, int /*Y*/)
 {
-    if (Button == panButton_)
-        panButton_ = -1;
+    navigator_.EndDrag(Button);
 }
 
 bool TForm1::BoxAt(int X, int Y, LocatedBox& found) const
@@ -662,9 +633,10 @@ bool TForm1::BoxAt(int X, int Y, LocatedBox& found) const
     const int W = Image1->ClientWidth(), H = Image1->ClientHeight();
     if (X < 0 || X >= W || Y < 0 || Y >= H)
         return false;
-    const double a1 = view_.Angle1At(X, W) + 0.5 * ((view_.Hi1() - view_.Lo1()) / W);
-    const double a2 = std::max(view_.Lo2(), view_.Angle2At(Y, H) - 1.5 * ((view_.Hi2() - view_.Lo2()) / H));
-    return SiviaLocate(view_.Shown(), ViewPrecision(), a1, a2, found);
+    const PlaneView& view = navigator_.View();
+    const double a1 = view.Angle1At(X, W) + 0.5 * ((view.Hi1() - view.Lo1()) / W);
+    const double a2 = std::max(view.Lo2(), view.Angle2At(Y, H) - 1.5 * ((view.Hi2() - view.Lo2()) / H));
+    return SiviaLocate(view.Shown(), ViewPrecision(), a1, a2, found);
 }
 
 void TForm1::ShowBoxAt(int X, int Y)
@@ -720,12 +692,12 @@ void TForm1::StartPlay()
     control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
     std::vector<RecordedPaint> paints;
     try {
-        paints = PavingPlay::Record(view_, mode_, ViewPrecision(), control);
+        paints = PavingPlay::Record(navigator_.View(), mode_, ViewPrecision(), control);
     } catch (const PavingTooFine& e) {
         RefusePlay(TooLongToPlay(e.Precision(), e.MaxBoxes()));
         return;
     } catch (const PavingOutOfTime&) {
-        recording_ = std::make_unique<BackgroundPaving>(BackgroundPaving::Product::Paints, view_, mode_,
+        recording_ = std::make_unique<BackgroundPaving>(BackgroundPaving::Product::Paints, navigator_.View(), mode_,
                                                         ViewPrecision(), maxBoxes, ceiling, scene);
         modeBeforeRecording_ = mode_;
         pavingTimer_.SetEnabled(true);
@@ -742,7 +714,7 @@ void TForm1::BeginPlay(std::vector<RecordedPaint> paints)
 {
     std::unique_ptr<PavingPlay> play;
     try {
-        play = std::make_unique<PavingPlay>(view_, mode_, std::move(paints), Image1->ClientWidth(),
+        play = std::make_unique<PavingPlay>(navigator_.View(), mode_, std::move(paints), Image1->ClientWidth(),
                                             Image1->ClientHeight());
     } catch (const std::bad_alloc&) {
         RefusePlay("Too long to play: not enough memory to record the paving.");

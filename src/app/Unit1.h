@@ -10,6 +10,7 @@
 #include "Openglpanel.h"
 #include "PavingPlay.h"
 #include "PlayControl.h"
+#include "ViewNavigator.h"
 #include "PlaneView.h"
 #include "Sivia.h"
 #include "Timers.h"
@@ -94,7 +95,7 @@ public:
     // ---- Views: zoom and pan ----
     // The view the configuration-space image shows; the home view,
     // [-pi, pi] x [-pi, pi], at first.
-    const PlaneView& View() const { return view_; }
+    const PlaneView& View() const { return navigator_.View(); }
     // Shows `view`: a fresh paving of its box (any play stops).
     void ShowView(const PlaneView& view);
     // The final box of the current view's paving painted at pixel (X, Y) of
@@ -142,16 +143,8 @@ public:
     void FinishRecording();
 
 private:
-    PlaneView view_;
+    ViewNavigator navigator_;
     int mode_ = kSiviaQueue;
-    // A drag of the view with the middle or right button: the view and the
-    // pixel where it started; panButton_ is -1 when none.
-    int panButton_ = -1;
-    PlaneView panFrom_;
-    int panX_ = 0, panY_ = 0;
-    void ZoomAt(int X, int Y, bool in);
-    // Shows `view` and keeps a drag under way.
-    void SetView(const PlaneView& view);
     // The status line's text for the final box under pixel (X, Y) of the image.
     void ShowBoxAt(int X, int Y);
     // Boxes the last paving classified (at least), 0 while unknown.
@@ -247,7 +240,6 @@ extern PavingSettings Settings;
 // The part of a saved file's name that gives the ceiling: up to six
 // significant digits ("2.3", "3.5", "-0.1").
 std::string CeilingInFileName(double ceiling);
-
 
 // Registers the main window's stored definition and pictures (once).
 void RegisterEmbeddedResources();
