@@ -102,13 +102,13 @@ TForm1::TForm1(TComponent* Owner)
     : TForm(Owner),
       scene(Settings.scene),
       navigator_([this] { Button1Click(this); }),
+      editor_(scene, [this] { SceneChanged(); }),
       mode_(Settings.mode),
       player_([this] { ShowPlay(); })
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
     shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
-    sceneInPlay_ = Settings.sceneGiven;
     RegisterEmbeddedResources();
     Openglpanel::Register();
     LoadDefinition();
@@ -428,7 +428,7 @@ void TForm1::SaveViews()
         OpenGLPanel1->SaveOpenGLPanelToFile(bmp.Name());
         // The scene as it now stands, when there is one to open again.
         std::optional<UnplacedFile> toml;
-        if (sceneInPlay_) {
+        if (Settings.sceneGiven || editor_.Edited()) {
             armscene::ArmScene now = scene;
             now.ceilingHeight = ceiling;
             const std::string text = armscene::SceneText(now);
@@ -532,59 +532,29 @@ DragLog& TheDragLog()
 
 }  // namespace
 
-int TForm1::ObstacleAt(armscene::Point p) const
-{
-    // The last obstacle is drawn last, on top of the others.
-    for (int i = static_cast<int>(scene.obstacles.size()) - 1; i >= 0; --i)
-        if (scene.obstacles[static_cast<std::size_t>(i)].Contains(p))
-            return i;
-    return -1;
-}
-
 void TForm1::SceneChanged()
 {
-    sceneInPlay_ = true;
     shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
     Button1Click(this);
 }
 
 void TForm1::OpenGLPanel1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
 {
-    const armscene::Point p = ScenePointAt(X, Y);
-    const int hit = ObstacleAt(p);
-    if (Button == mbLeft) {
-        dragged_ = hit;
-        dragFrom_ = p;
-    } else if (Button == mbRight) {
-        if (hit >= 0) {
-            scene.obstacles.erase(scene.obstacles.begin() + hit);
-        } else if (scene.obstacles.size() < armscene::kMaxObstacles) {
-            armscene::Obstacle disc;
-            disc.kind = armscene::Obstacle::Kind::Disc;
-            disc.centre = p;
-            disc.radius = kAddedDiscRadius;
-            scene.obstacles.push_back(disc);
-        } else {
-            return;
-        }
-        dragged_ = -1;
-        SceneChanged();
-    }
+    if (Button == mbLeft)
+        editor_.Grab(ScenePointAt(X, Y));
+    else if (Button == mbRight)
+        editor_.RemoveOrAdd(ScenePointAt(X, Y));
 }
 
 void TForm1::OpenGLPanel1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X, int Y)
 {
-    if (dragged_ < 0 || !Shift.count(ssLeft))
-        return;
-    const armscene::Point p = ScenePointAt(X, Y);
-    if (p == dragFrom_)
+    if (!Shift.count(ssLeft))
         return;
     const std::uint64_t taken = DragLog::MonotonicMicroseconds();
     // Moves that queued up while the last paving ran arrive as one: only the
     // latest position is paved.
-    scene.obstacles[static_cast<std::size_t>(dragged_)].Translate(p.x - dragFrom_.x, p.y - dragFrom_.y);
-    dragFrom_ = p;
-    SceneChanged();
+    if (!editor_.DragTo(ScenePointAt(X, Y)))
+        return;
     // On the screen before the next move is taken.
     Image1->Repaint();
     if (TheDragLog().On())
@@ -594,7 +564,7 @@ void TForm1::OpenGLPanel1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X
 void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/, int /*Y*/)
 {
     if (Button == mbLeft)
-        dragged_ = -1;
+        editor_.Release();
 }
 
 // ---- Views --------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "BackgroundPaving.h"
 #include "Forms.h"
 #include "Geometry.h"
+#include "ObstacleEditor.h"
 #include "Openglpanel.h"
 #include "PavingPlay.h"
 #include "PlayControl.h"
@@ -144,6 +145,8 @@ public:
 
 private:
     ViewNavigator navigator_;
+    // The obstacles' mouse edits in the working space.
+    ObstacleEditor editor_;
     int mode_ = kSiviaQueue;
     // The status line's text for the final box under pixel (X, Y) of the image.
     void ShowBoxAt(int X, int Y);
@@ -180,16 +183,9 @@ private:
     void ShowBudgetStop(double precision, long long maxBoxes);
     // The scene's obstacles as the window's feasibility test takes them.
     std::vector<armscene::Shape<double>> shapes_;
-    // The obstacle being dragged (an index into scene.obstacles), and where
-    // the pointer held it last; -1 when none.
-    int dragged_ = -1;
-    armscene::Point dragFrom_;
-    // Whether Ctrl+S writes the scene too: one was named, or edited.
-    bool sceneInPlay_ = false;
     // After an edit of the obstacles: the test's shapes, and a fresh paving.
+    // Ctrl+S writes the scene too once one was named or edited.
     void SceneChanged();
-    // The topmost obstacle holding the point, or -1.
-    int ObstacleAt(armscene::Point p) const;
     // Where the ceiling's label starts as the layout places it.
     int ceilingLabelLeft_ = 0;
     // And its font's height as the layout gives it.
@@ -220,8 +216,6 @@ constexpr long long kPlayMaxBoxes = 250'000;
 
 // The ceiling at start-up and its step are the built-in scene's (ArmScene.h);
 // the paving's precision and pi come from the paver's headers.
-// The radius of a disc added with the right button.
-constexpr double kAddedDiscRadius = 0.3;
 
 // What the command line chose for the window's pavings: the ceiling at
 // start-up, the paving mode and precision of every update. The defaults are

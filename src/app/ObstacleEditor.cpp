@@ -1,0 +1,50 @@
+// Editing a scene's obstacles with the mouse.
+#include "ObstacleEditor.h"
+
+int ObstacleEditor::ObstacleAt(armscene::Point p) const
+{
+    for (int i = static_cast<int>(scene_.obstacles.size()) - 1; i >= 0; --i)
+        if (scene_.obstacles[static_cast<std::size_t>(i)].Contains(p))
+            return i;
+    return -1;
+}
+
+void ObstacleEditor::Grab(armscene::Point p)
+{
+    dragged_ = ObstacleAt(p);
+    dragFrom_ = p;
+}
+
+bool ObstacleEditor::DragTo(armscene::Point p)
+{
+    if (dragged_ < 0 || p == dragFrom_)
+        return false;
+    scene_.obstacles[static_cast<std::size_t>(dragged_)].Translate(p.x - dragFrom_.x, p.y - dragFrom_.y);
+    dragFrom_ = p;
+    Changed();
+    return true;
+}
+
+void ObstacleEditor::RemoveOrAdd(armscene::Point p)
+{
+    const int hit = ObstacleAt(p);
+    if (hit >= 0) {
+        scene_.obstacles.erase(scene_.obstacles.begin() + hit);
+    } else if (scene_.obstacles.size() < armscene::kMaxObstacles) {
+        armscene::Obstacle disc;
+        disc.kind = armscene::Obstacle::Kind::Disc;
+        disc.centre = p;
+        disc.radius = kAddedDiscRadius;
+        scene_.obstacles.push_back(disc);
+    } else {
+        return;
+    }
+    dragged_ = -1;
+    Changed();
+}
+
+void ObstacleEditor::Changed()
+{
+    edited_ = true;
+    changed_();
+}

@@ -1,0 +1,51 @@
+// Obstacles edited with the mouse in the working space: the topmost one
+// under a point, a left drag moving it, a right click removing it or adding
+// a disc on empty ground; and whether the scene has been edited. The editor
+// changes the scene it is given; the window paves again after each change
+// (the `changed` callback).
+#pragma once
+
+#include "ArmScene.h"
+
+#include <functional>
+
+// The radius of a disc added with the right button.
+constexpr double kAddedDiscRadius = 0.3;
+
+class ObstacleEditor {
+public:
+    ObstacleEditor(armscene::ArmScene& scene, std::function<void()> changed)
+        : scene_(scene), changed_(std::move(changed))
+    {}
+
+    // The topmost obstacle holding the point (the last one is drawn on top),
+    // or -1.
+    int ObstacleAt(armscene::Point p) const;
+
+    // The left button pressed at `p`: a drag of the obstacle there starts
+    // (none on empty ground).
+    void Grab(armscene::Point p);
+    // The pointer at `p` with the left button held: the obstacle grabbed
+    // moves by the pointer's travel since the last move. False when nothing
+    // moved (no obstacle grabbed, or the pointer at the same point).
+    bool DragTo(armscene::Point p);
+    // The left button let go.
+    void Release() { dragged_ = -1; }
+    // The right button at `p`: removes the obstacle there, or adds a disc
+    // on empty ground (unless the scene holds as many as it may).
+    void RemoveOrAdd(armscene::Point p);
+
+    // Whether any edit changed the scene.
+    bool Edited() const { return edited_; }
+
+private:
+    void Changed();
+
+    armscene::ArmScene& scene_;
+    std::function<void()> changed_;
+    // The obstacle being dragged (an index into the scene's obstacles) and
+    // where the pointer held it last; -1 when none.
+    int dragged_ = -1;
+    armscene::Point dragFrom_;
+    bool edited_ = false;
+};
