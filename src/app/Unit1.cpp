@@ -104,7 +104,11 @@ TForm1::TForm1(TComponent* Owner)
       navigator_([this] { Button1Click(this); }),
       editor_(scene, [this] { SceneChanged(); }),
       mode_(Settings.mode),
-      player_([this] { ShowPlay(); })
+      player_([this] { ShowPlay(); }),
+      run_({[this](const TBitmap& image) { Image1->Canvas()->Draw(0, 0, image); },
+            [this](std::vector<RecordedPaint> paints) { BeginPlay(std::move(paints)); },
+            [this](const std::string& why) { RefusePlay(why); },
+            [this](const std::string& text) { StatusLine->SetCaption(text); }})
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
@@ -115,8 +119,6 @@ TForm1::TForm1(TComponent* Owner)
     ceilingLabelLeft_ = Label1->Left();
     ceilingFontHeight_ = Label1->Font()->Height;
     feasible = tribool();
-    pavingTimer_.SetInterval(kPavingPollMs);
-    pavingTimer_.OnTimer = [this] { PavingTick(); };
     Image1->OnMouseWheel = TMouseWheelEvent(this, &TForm1::Image1MouseWheel, "Image1MouseWheel");
     Image1->OnMouseDown = TMouseEvent(this, &TForm1::Image1MouseDown, "Image1MouseDown");
     Image1->OnMouseUp = TMouseEvent(this, &TForm1::Image1MouseUp, "Image1MouseUp");
@@ -124,10 +126,8 @@ TForm1::TForm1(TComponent* Owner)
 
 TForm1::~TForm1()
 {
-    pavingTimer_.SetEnabled(false);
     player_.Stop();
-    recording_.reset();
-    background_.reset();
+    run_.Abandon();
     if (CeilingSource() == &ceiling)
         SetCeilingSource(nullptr);
     if (SceneSource() == &scene)
@@ -186,101 +186,26 @@ void TForm1::FormCreate(TObject* /*Sender*/)
 
 void TForm1::Button1Click(TObject* /*Sender*/)
 {
-    // A paving still running, or a play, is abandoned for this one.
+    // A paving still running, or a play, is abandoned for this one. A
+    // precision too fine to finish stops at the budget; the part painted so
+    // far stays.
     StopPlay();
-    pavingTimer_.SetEnabled(false);
-    background_.reset();
-    budgetStopped_ = false;
     StatusLine->SetCaption("");
-    // Up to about a frame's work, in boxes and in time, the paving is done
-    // here and now; a longer one starts again on its own thread, the part
-    // done here showing meanwhile. A precision too fine to finish stops at
-    // the budget; the part painted so far stays.
-    PavingControl control;
-    control.maxBoxes = std::min(Settings.maxBoxes, kForegroundBoxes);
-    control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
-    lastBoxes_ = 0;
-    bool goOn = false;
-    try {
-        SiviaStats stats;
+    run_.Pave(CurrentJob(Settings.maxBoxes), [this](const PavingControl& control, SiviaStats& stats) {
         Repave(mode_, Settings.precision, &stats, &control);
-        lastBoxes_ = stats.red + stats.blue + stats.yellow + stats.bisections;
-    } catch (const PavingTooFine& e) {
-        lastBoxes_ = e.MaxBoxes();
-        if (Settings.maxBoxes <= kForegroundBoxes)
-            ShowBudgetStop(e.Precision(), e.MaxBoxes());
-        else
-            goOn = true;
-    } catch (const PavingOutOfTime&) {
-        goOn = true;
-    }
-    if (goOn) {
-        background_ =
-            std::make_unique<BackgroundPaving>(Image1->ClientWidth(), Image1->ClientHeight(), navigator_.View(), mode_,
-                                               ViewPrecision(), Settings.maxBoxes, ceiling, scene);
-        pavingTimer_.SetEnabled(true);
-        PavingTick();
-    }
+    });
     OpenGLPanel1->Repaint();
 }
 
-void TForm1::ShowBudgetStop(double precision, long long maxBoxes)
+PavingRun::Job TForm1::CurrentJob(long long maxBoxes) const
 {
-    budgetStopped_ = true;
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "Precision %g needs more than %lld boxes: stopped there, the image shows the part done.", precision,
-                  maxBoxes);
-    StatusLine->SetCaption(text);
+    return {navigator_.View(), mode_,  ViewPrecision(),       maxBoxes,
+            ceiling,           &scene, Image1->ClientWidth(), Image1->ClientHeight()};
 }
 
-void TForm1::PavingTick()
-{
-    if (recording_)
-        RecordingTick();
-    if (!background_) {
-        if (!recording_)
-            pavingTimer_.SetEnabled(false);
-        return;
-    }
-    const BackgroundPaving::Outcome outcome = background_->State();
-    if (outcome == BackgroundPaving::Outcome::Running) {
-        // A play being recorded has the status line.
-        if (recording_ || std::chrono::steady_clock::now() < statusHeldUntil_)
-            return;
-        char text[120];
-        std::snprintf(text, sizeof text, "Paving at precision %g: %lld boxes so far...", background_->Precision(),
-                      background_->Boxes());
-        StatusLine->SetCaption(text);
-        return;
-    }
-    if (!recording_)
-        pavingTimer_.SetEnabled(false);
-    Image1->Canvas()->Draw(0, 0, background_->Bitmap());
-    lastBoxes_ = outcome == BackgroundPaving::Outcome::TooFine ? background_->MaxBoxes() : background_->Boxes();
-    if (outcome == BackgroundPaving::Outcome::TooFine)
-        ShowBudgetStop(background_->Precision(), background_->MaxBoxes());
-    else if (!recording_)
-        StatusLine->SetCaption("");
-    background_.reset();
-}
+void TForm1::FinishPaving() { run_.FinishAll(); }
 
-void TForm1::FinishPaving()
-{
-    if (recording_)
-        recording_->Wait();
-    if (background_)
-        background_->Wait();
-    PavingTick();
-}
-
-void TForm1::FinishRecording()
-{
-    if (!recording_)
-        return;
-    recording_->Wait();
-    PavingTick();
-}
+void TForm1::FinishRecording() { run_.FinishRecording(); }
 
 void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
@@ -373,7 +298,7 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
         Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
-    if (!player_.Play() && !background_ && !recording_ && !budgetStopped_)
+    if (!player_.Play() && !run_.Behind() && !run_.Recording() && !run_.BudgetStopped())
         ShowBoxAt(X, Y);
 
     const double a = Radians(alpha);
@@ -409,7 +334,7 @@ void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Sh
 void TForm1::CloseWindow()
 {
     StopPlay();
-    background_.reset();
+    run_.Abandon();
     Close();
 }
 
@@ -633,51 +558,13 @@ void TForm1::ShowBoxAt(int X, int Y)
 
 // ---- Playing the paving -----------------------------------------------------------
 
-namespace {
-std::string TooLongToPlay(double precision, long long maxBoxes)
-{
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "Too long to play: the paving at precision %g has more than %lld boxes. "
-                  "Choose a coarser precision.",
-                  precision, maxBoxes);
-    return text;
-}
-}  // namespace
+void TForm1::StartPlay() { StartPlayOr(mode_); }
 
-void TForm1::StartPlay()
+void TForm1::StartPlayOr(int modeOnRefusal)
 {
     StopPlay();
-    // A paving known to be too long is refused at once, without recording.
-    const long long maxBoxes = std::min(Settings.maxBoxes, kPlayMaxBoxes);
-    const long long knownBoxes = background_ ? background_->Boxes() : lastBoxes_;
-    if (knownBoxes > maxBoxes) {
-        RefusePlay(TooLongToPlay(ViewPrecision(), maxBoxes));
-        return;
-    }
-    // Up to a frame's time the recording is made here; a longer one goes on
-    // on its own thread, and the play starts when it is done.
-    PavingControl control;
-    control.maxBoxes = maxBoxes;
-    control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
-    std::vector<RecordedPaint> paints;
-    try {
-        paints = PavingPlay::Record(navigator_.View(), mode_, ViewPrecision(), control);
-    } catch (const PavingTooFine& e) {
-        RefusePlay(TooLongToPlay(e.Precision(), e.MaxBoxes()));
-        return;
-    } catch (const PavingOutOfTime&) {
-        recording_ = std::make_unique<BackgroundPaving>(BackgroundPaving::Product::Paints, navigator_.View(), mode_,
-                                                        ViewPrecision(), maxBoxes, ceiling, scene);
-        modeBeforeRecording_ = mode_;
-        pavingTimer_.SetEnabled(true);
-        PavingTick();
-        return;
-    } catch (const std::bad_alloc&) {
-        RefusePlay("Too long to play: not enough memory to record the paving.");
-        return;
-    }
-    BeginPlay(std::move(paints));
+    modeOnRefusal_ = modeOnRefusal;
+    run_.Record(CurrentJob(std::min(Settings.maxBoxes, kPlayMaxBoxes)));
 }
 
 void TForm1::BeginPlay(std::vector<RecordedPaint> paints)
@@ -691,51 +578,30 @@ void TForm1::BeginPlay(std::vector<RecordedPaint> paints)
         return;
     }
     // The play shows the whole paving: one still running is not needed.
-    recording_.reset();
-    pavingTimer_.SetEnabled(false);
-    background_.reset();
+    run_.Abandon();
     player_.Start(std::move(play));
 }
 
 void TForm1::RefusePlay(const std::string& why)
 {
-    // A paving still running goes on; its progress waits a moment.
-    statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
+    // A play refused leaves the mode of the image shown; a paving still
+    // running goes on, its progress waiting a moment.
+    mode_ = modeOnRefusal_;
+    run_.HoldStatus();
     StatusLine->SetCaption(why);
-}
-
-void TForm1::RecordingTick()
-{
-    const BackgroundPaving::Outcome outcome = recording_->State();
-    if (outcome == BackgroundPaving::Outcome::Running) {
-        if (std::chrono::steady_clock::now() < statusHeldUntil_)
-            return;
-        char text[120];
-        std::snprintf(text, sizeof text, "Recording the paving to play: %lld boxes so far...", recording_->Boxes());
-        StatusLine->SetCaption(text);
-        return;
-    }
-    const std::unique_ptr<BackgroundPaving> done = std::move(recording_);
-    if (outcome == BackgroundPaving::Outcome::Finished) {
-        BeginPlay(done->TakePaints());
-        return;
-    }
-    // A play refused leaves the mode of the image shown.
-    mode_ = modeBeforeRecording_;
-    RefusePlay(TooLongToPlay(done->Precision(), done->MaxBoxes()));
 }
 
 void TForm1::StopPlay()
 {
     player_.Stop();
-    recording_.reset();
+    run_.DropRecording();
 }
 
 void TForm1::PlayOrPause()
 {
     if (player_.Play())
         player_.TogglePause();
-    else if (!recording_)  // a play being recorded starts when it is ready
+    else if (!run_.Recording())  // a play being recorded starts when it is ready
         StartPlay();
 }
 
@@ -747,13 +613,7 @@ void TForm1::SwitchMode()
 {
     const int before = mode_;
     mode_ = mode_ == kSiviaQueue ? kSiviaRecursive : kSiviaQueue;
-    StartPlay();
-    // A play refused leaves the mode of the image shown; so does one whose
-    // recording is refused later.
-    if (recording_)
-        modeBeforeRecording_ = before;
-    else if (!player_.Play())
-        mode_ = before;
+    StartPlayOr(before);
 }
 
 void TForm1::ChangePlaySpeed(bool faster, bool byTen)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ArmScene.h"
-#include "BackgroundPaving.h"
+#include "PavingRun.h"
 #include "Forms.h"
 #include "Geometry.h"
 #include "ObstacleEditor.h"
@@ -134,12 +134,12 @@ public:
     long PlaySpeed() const { return player_.Speed(); }
 
     // Whether a paving is still running on its own thread.
-    bool Paving() const { return background_ != nullptr; }
+    bool Paving() const { return run_.Behind(); }
     // Waits for a paving still running and for a play still being recorded,
     // and shows them (for tests and saving).
     void FinishPaving();
     // Whether a play asked for is still being recorded on its own thread.
-    bool Recording() const { return recording_ != nullptr; }
+    bool Recording() const { return run_.Recording(); }
     // Waits for a play still being recorded, and starts it or says why not.
     void FinishRecording();
 
@@ -150,37 +150,29 @@ private:
     int mode_ = kSiviaQueue;
     // The status line's text for the final box under pixel (X, Y) of the image.
     void ShowBoxAt(int X, int Y);
-    // Boxes the last paving classified (at least), 0 while unknown.
-    long long lastBoxes_ = 0;
-    // Whether the last paving stopped at its budget (its image is partial).
-    bool budgetStopped_ = false;
 
     PlayControl player_;
     // Puts the play's image and the box being classified on the screen,
     // and its state in the status line.
     void ShowPlay();
-    // A play whose recording takes longer than a frame is recorded on its
-    // own thread; it starts once the recording is done.
-    std::unique_ptr<BackgroundPaving> recording_;
-    // The mode to go back to when the recording that M asked for is refused.
-    int modeBeforeRecording_ = kSiviaQueue;
+    // The mode to go back to when the play asked for is refused: the mode
+    // of the image shown.
+    int modeOnRefusal_ = kSiviaQueue;
+    // Asks for a play of the current view in mode_, going back to
+    // `modeOnRefusal` if it is refused.
+    void StartPlayOr(int modeOnRefusal);
     // Starts playing `paints`, the recording of the current view in mode_.
     void BeginPlay(std::vector<RecordedPaint> paints);
-    // Says in the status line that a play of `maxBoxes` boxes or fewer is
-    // not to be had, for a while before a paving's progress.
+    // Says in the status line that a play is not to be had, for a while
+    // before a paving's progress.
     void RefusePlay(const std::string& why);
-    // Takes a finished recording: its play starts, or is refused.
-    void RecordingTick();
 
-    // A paving too long for one go runs on its own thread; the timer shows
-    // its progress and takes its image when it is done.
-    std::unique_ptr<BackgroundPaving> background_;
-    TTimer pavingTimer_;
-    void PavingTick();
-    // Until then the status line keeps a note instead of the progress.
-    std::chrono::steady_clock::time_point statusHeldUntil_{};
-    // Shows a paving stopped by its budget in the status line.
-    void ShowBudgetStop(double precision, long long maxBoxes);
+    // The pavings and recordings that may take longer than a frame (last:
+    // its threads end first, and its events reach the parts above).
+    PavingRun run_;
+    // The paving of the current view in the current mode within `maxBoxes`.
+    PavingRun::Job CurrentJob(long long maxBoxes) const;
+
     // The scene's obstacles as the window's feasibility test takes them.
     std::vector<armscene::Shape<double>> shapes_;
     // After an edit of the obstacles: the test's shapes, and a fresh paving.
@@ -199,20 +191,6 @@ private:
 extern TForm1* Form1;
 // The box the update operation paves.
 extern box domain;
-
-// A paving that needs more boxes than this, or more time than a frame, goes
-// on on a thread of its own instead of holding up the window; so does the
-// recording of a play.
-constexpr long long kForegroundBoxes = 50'000;
-constexpr std::chrono::milliseconds kForegroundTime{16};
-// How often the window looks at a paving on its own thread, milliseconds.
-constexpr unsigned kPavingPollMs = 40;
-// How long a note stays in the status line before a paving's progress.
-constexpr int kStatusNoteSeconds = 4;
-
-// A play records at most this many boxes: about 500,000 paints, 20 MB,
-// recorded within about a tenth of a second.
-constexpr long long kPlayMaxBoxes = 250'000;
 
 // The ceiling at start-up and its step are the built-in scene's (ArmScene.h);
 // the paving's precision and pi come from the paver's headers.
