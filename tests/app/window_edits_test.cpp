@@ -142,6 +142,75 @@ TEST_F(WindowEdits, TheArmsVerdictFollowsEveryChangeOfTheObstacles)
     EXPECT_EQ(VerdictAt(kStraight, kStraight), tribool(true)) << "the disc removed";
 }
 
+// Each edit of the obstacles through the working space's mouse events paves
+// the configuration space again for the scene as edited: a disc added, then
+// dragged, then a second one added, then the first removed; the image after
+// each is the paving of that scene made apart from the window, and the last
+// edit's scene is the one Ctrl+S would write.
+TEST_F(WindowEdits, TheConfigurationSpaceFollowsEachEditOfTheObstacles)
+{
+    Open("name = \"edits\"\n");
+    const auto paved = [](const armscene::ArmScene& scene) {
+        const armscene::ArmScene* before = SceneSource();
+        SetSceneSource(&scene);
+        TImage image(nullptr);
+        image.SetBounds(0, 0, Form1->Image1->ClientWidth(), Form1->Image1->ClientHeight());
+        box whole(2, true);
+        PaveConfigurationSpace(&image, whole, kSiviaQueue, kPavingPrecision, nullptr);
+        SetSceneSource(before);
+        return image.Picture()->Surface().pixels;
+    };
+    const auto shown = [] {
+        Form1->FinishPaving();
+        return Form1->Image1->Picture()->Surface().pixels;
+    };
+    const auto disc = [](double x, double y) {
+        armscene::Obstacle o;
+        o.kind = armscene::Obstacle::Kind::Disc;
+        o.centre = {x, y};
+        o.radius = kAddedDiscRadius;
+        return o;
+    };
+    // Pixel centres as the plane points the editor takes.
+    const auto at = [](int px, int py) { return Form1->ScenePointAt(px, py); };
+    TOpenGLPanel* panel = Form1->OpenGLPanel1;
+    armscene::ArmScene expected = Form1->scene;
+    const std::vector<std::uint32_t> empty = shown();
+    EXPECT_EQ(empty, paved(expected));
+
+    const int ax = PanelX(1.0), ay = PanelY(1.0);
+    panel->MouseDown(mbRight, {ssRight}, ax, ay);
+    panel->MouseUp(mbRight, {}, ax, ay);
+    expected.obstacles.push_back(disc(at(ax, ay).x, at(ax, ay).y));
+    ASSERT_EQ(Form1->scene, expected);
+    const std::vector<std::uint32_t> added = shown();
+    EXPECT_EQ(added, paved(expected));
+    EXPECT_NE(added, empty);
+
+    const int bx = PanelX(-1.5), by = PanelY(0.5);
+    panel->MouseDown(mbLeft, {ssLeft}, ax, ay);
+    panel->MouseMove({ssLeft}, bx, by);
+    panel->MouseUp(mbLeft, {}, bx, by);
+    ASSERT_EQ(Form1->scene.obstacles.size(), 1u);
+    expected = Form1->scene;  // moved by the pointer's travel (its rounding is another test's)
+    EXPECT_EQ(shown(), paved(expected));
+    EXPECT_NE(shown(), added);
+
+    const int cx = PanelX(2.5), cy = PanelY(-1.0);
+    panel->MouseDown(mbRight, {ssRight}, cx, cy);
+    panel->MouseUp(mbRight, {}, cx, cy);
+    expected.obstacles.push_back(disc(at(cx, cy).x, at(cx, cy).y));
+    ASSERT_EQ(Form1->scene, expected);
+    EXPECT_EQ(shown(), paved(expected));
+
+    panel->MouseDown(mbRight, {ssRight}, bx, by);
+    panel->MouseUp(mbRight, {}, bx, by);
+    expected.obstacles.erase(expected.obstacles.begin());
+    ASSERT_EQ(Form1->scene, expected);
+    EXPECT_EQ(shown(), paved(expected));
+    EXPECT_EQ(armscene::ParseScene(armscene::SceneText(Form1->scene), "written"), expected);
+}
+
 // Before its first paint a play shows the white image alone, with no frame
 // around a box being classified, and its status line counts nothing yet:
 // breadth first, the whole view waits in the queue; depth first, the box
