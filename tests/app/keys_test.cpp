@@ -80,10 +80,14 @@ TEST_F(MainWindowKeys, ArrowKeysAreTheArrowButtons)
     EXPECT_EQ(Press(kVkUp), 0);
     EXPECT_EQ(Form1->ceiling, 2.3 + 0.2);
     EXPECT_EQ(Form1->Label1->Caption(), "2.5");
+    // A paving longer than a frame (on a busy machine, or under a
+    // sanitizer) goes on on a thread.
+    Form1->FinishPaving();
     EXPECT_EQ(Pixels(Form1->Image1), PavedImage(2.3 + 0.2, kSiviaQueue, 0.05));
     EXPECT_EQ(Press(kVkDown), 0);
     EXPECT_EQ(Press(kVkDown), 0);
     EXPECT_EQ(Form1->ceiling, 2.3 + 0.2 - 0.2 - 0.2);
+    Form1->FinishPaving();
     EXPECT_EQ(Pixels(Form1->Image1), PavedImage(2.3 + 0.2 - 0.2 - 0.2, kSiviaQueue, 0.05));
     EXPECT_TRUE(shown_.empty());
 }

@@ -231,7 +231,6 @@ TEST_F(WindowEdits, APlayStartsWhiteWithTheWholeViewWaiting)
         const std::string tail = mode == kSiviaQueue ? "queue 1" : "depth 0";
 
         Form1->StartPlay();
-
         Form1->FinishRecording();
         ASSERT_NE(Form1->Play(), nullptr);
         EXPECT_EQ(Form1->Play()->Shown(), 0u);
