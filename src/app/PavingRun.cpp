@@ -40,11 +40,6 @@ void PavingRun::Abandon()
     background_.reset();
 }
 
-void PavingRun::HoldStatus()
-{
-    statusHeldUntil_ = std::chrono::steady_clock::now() + std::chrono::seconds(kStatusNoteSeconds);
-}
-
 void PavingRun::Pave(const Job& job, const std::function<void(const PavingControl&, SiviaStats&)>& paveHere)
 {
     background_.reset();
@@ -114,7 +109,7 @@ void PavingRun::ShowBudgetStop(double precision, long long maxBoxes)
     std::snprintf(text, sizeof text,
                   "Precision %g needs more than %lld boxes: stopped there, the image shows the part done.", precision,
                   maxBoxes);
-    events_.status(text);
+    events_.status(text, false);
 }
 
 void PavingRun::Tick()
@@ -122,12 +117,9 @@ void PavingRun::Tick()
     if (recording_) {
         const BackgroundPaving::Outcome outcome = recording_->State();
         if (outcome == BackgroundPaving::Outcome::Running) {
-            if (!StatusHeld()) {
-                char text[120];
-                std::snprintf(text, sizeof text, "Recording the paving to play: %lld boxes so far...",
-                              recording_->Boxes());
-                events_.status(text);
-            }
+            char text[120];
+            std::snprintf(text, sizeof text, "Recording the paving to play: %lld boxes so far...", recording_->Boxes());
+            events_.status(text, true);
         } else {
             // The events may start a play, which abandons what runs here.
             const std::unique_ptr<BackgroundPaving> done = std::move(recording_);
@@ -145,12 +137,12 @@ void PavingRun::Tick()
     const BackgroundPaving::Outcome outcome = background_->State();
     if (outcome == BackgroundPaving::Outcome::Running) {
         // A play being recorded has the status line.
-        if (recording_ || StatusHeld())
+        if (recording_)
             return;
         char text[120];
         std::snprintf(text, sizeof text, "Paving at precision %g: %lld boxes so far...", background_->Precision(),
                       background_->Boxes());
-        events_.status(text);
+        events_.status(text, true);
         return;
     }
     if (!recording_)
@@ -161,7 +153,7 @@ void PavingRun::Tick()
     if (outcome == BackgroundPaving::Outcome::TooFine)
         ShowBudgetStop(done->Precision(), done->MaxBoxes());
     else if (!recording_)
-        events_.status("");
+        events_.status("", false);
 }
 
 void PavingRun::FinishAll()

@@ -25,8 +25,6 @@ constexpr long long kForegroundBoxes = 50'000;
 constexpr std::chrono::milliseconds kForegroundTime{16};
 // How often the window looks at work on its own thread, milliseconds.
 constexpr unsigned kPavingPollMs = 40;
-// How long a note stays in the status line before a paving's progress.
-constexpr int kStatusNoteSeconds = 4;
 // A play records at most this many boxes: about 500,000 paints, 20 MB,
 // recorded within about a tenth of a second.
 constexpr long long kPlayMaxBoxes = 250'000;
@@ -49,7 +47,9 @@ public:
         std::function<void(const TBitmap&)> paved;                 // a paving made behind it is done
         std::function<void(std::vector<RecordedPaint>)> recorded;  // a play's paints are recorded
         std::function<void(const std::string&)> refused;           // a play is refused, and why
-        std::function<void(const std::string&)> status;            // the status line's text
+        // The status line's text: a paving's progress (`progress`), or its
+        // outcome.
+        std::function<void(const std::string&, bool progress)> status;
     };
 
     explicit PavingRun(Events events);
@@ -79,8 +79,6 @@ public:
     // Whether the last paving stopped at its budget (its image is partial).
     bool BudgetStopped() const { return budgetStopped_; }
 
-    // Keeps progress out of the status line for a while (a note shows).
-    void HoldStatus();
     // Waits for what runs behind the window (everything, or the recording
     // alone) and takes it (for tests and saving).
     void FinishAll();
@@ -89,7 +87,6 @@ public:
 private:
     void Tick();
     void ShowBudgetStop(double precision, long long maxBoxes);
-    bool StatusHeld() const { return std::chrono::steady_clock::now() < statusHeldUntil_; }
 
     Events events_;
     std::unique_ptr<BackgroundPaving> background_;
@@ -98,8 +95,6 @@ private:
     // Boxes the last paving classified (at least), 0 while unknown.
     long long lastBoxes_ = 0;
     bool budgetStopped_ = false;
-    // Until then the status line keeps a note instead of the progress.
-    std::chrono::steady_clock::time_point statusHeldUntil_{};
 };
 
 // The note that refuses a play of a paving at `precision` needing more than

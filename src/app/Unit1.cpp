@@ -108,7 +108,9 @@ TForm1::TForm1(TComponent* Owner)
       run_({[this](const TBitmap& image) { Image1->Canvas()->Draw(0, 0, image); },
             [this](std::vector<RecordedPaint> paints) { BeginPlay(std::move(paints)); },
             [this](const std::string& why) { RefusePlay(why); },
-            [this](const std::string& text) { StatusLine->SetCaption(text); }})
+            [this](const std::string& text, bool progress) {
+                Report(progress ? StatusSource::Progress : StatusSource::Outcome, text);
+            }})
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
@@ -190,7 +192,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     // precision too fine to finish stops at the budget; the part painted so
     // far stays.
     StopPlay();
-    StatusLine->SetCaption("");
+    Report(StatusSource::Outcome, "");
     run_.Pave(CurrentJob(Settings.maxBoxes), [this](const PavingControl& control, SiviaStats& stats) {
         Repave(mode_, Settings.precision, &stats, &control);
     });
@@ -298,7 +300,7 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
         Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
-    if (!player_.Play() && !run_.Behind() && !run_.Recording() && !run_.BudgetStopped())
+    if (PointerMayReport())
         ShowBoxAt(X, Y);
 
     const double a = Radians(alpha);
@@ -507,7 +509,7 @@ void TForm1::Image1MouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int Wh
     std::string shown = limit;
     if (const std::size_t e = shown.find("e-0"); e != std::string::npos)
         shown.erase(e + 2, 1);
-    StatusLine->SetCaption("Zoomed in as far as it goes: a pixel would be narrower than " + shown + " radian.");
+    Report(StatusSource::Note, "Zoomed in as far as it goes: a pixel would be narrower than " + shown + " radian.");
 }
 
 void TForm1::Image1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
@@ -538,7 +540,7 @@ void TForm1::ShowBoxAt(int X, int Y)
 {
     LocatedBox found{};
     if (!BoxAt(X, Y, found)) {
-        StatusLine->SetCaption("");
+        Report(StatusSource::Pointer, "");
         return;
     }
     // Enough decimals for three significant digits of the box's width.
@@ -553,7 +555,7 @@ void TForm1::ShowBoxAt(int X, int Y)
     const std::string text = "Box under the pointer: alpha " + degrees(found.lo1) + " to " + degrees(found.hi1) +
                              ", beta " + degrees(found.lo2) + " to " + degrees(found.hi2) + ": " + verdict + ", " +
                              std::to_string(found.cuts) + (found.cuts == 1 ? " cut" : " cuts");
-    StatusLine->SetCaption(text);
+    Report(StatusSource::Pointer, text);
 }
 
 // ---- Playing the paving -----------------------------------------------------------
@@ -587,8 +589,7 @@ void TForm1::RefusePlay(const std::string& why)
     // A play refused leaves the mode of the image shown; a paving still
     // running goes on, its progress waiting a moment.
     mode_ = modeOnRefusal_;
-    run_.HoldStatus();
-    StatusLine->SetCaption(why);
+    Report(StatusSource::Note, why);
 }
 
 void TForm1::StopPlay()
@@ -620,7 +621,38 @@ void TForm1::ChangePlaySpeed(bool faster, bool byTen)
 {
     player_.ChangeSpeed(faster, byTen);
     if (!player_.Play())
-        StatusLine->SetCaption("Play speed: " + std::to_string(player_.Speed()) + " paints a second.");
+        Report(StatusSource::Note, "Play speed: " + std::to_string(player_.Speed()) + " paints a second.");
 }
 
-void TForm1::ShowPlay() { StatusLine->SetCaption(player_.Draw(*Image1->Canvas())); }
+void TForm1::ShowPlay() { Report(StatusSource::Play, player_.Draw(*Image1->Canvas())); }
+
+// The one place the status line is written. A note stays a while before a
+// paving's progress takes the line again; the box under the pointer is
+// named only while nothing else has the line (no play, no paving behind the
+// window or recording, no paving stopped at its budget).
+bool TForm1::PointerMayReport() const
+{
+    return !player_.Play() && !run_.Behind() && !run_.Recording() && !run_.BudgetStopped();
+}
+
+void TForm1::Report(StatusSource source, const std::string& text)
+{
+    const auto now = std::chrono::steady_clock::now();
+    switch (source) {
+    case StatusSource::Progress:
+        if (now < noteHeldUntil_)
+            return;
+        break;
+    case StatusSource::Pointer:
+        if (!PointerMayReport())
+            return;
+        break;
+    case StatusSource::Note:
+        noteHeldUntil_ = now + std::chrono::seconds(kStatusNoteSeconds);
+        break;
+    case StatusSource::Outcome:
+    case StatusSource::Play:
+        break;
+    }
+    StatusLine->SetCaption(text);
+}
