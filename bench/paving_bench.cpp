@@ -2,8 +2,9 @@
 // alone (classification and bisection, nothing painted) at the update's
 // precision 0.05 and at the finer 0.002 and 0.0005 (breadth first should be
 // within 1.3 times depth first there), and the full update as the main window does it
-// (clear the 360 x 360 image, pave at 0.05, paint every box); preparing
-// and reading polygons of many corners.
+// (clear the 360 x 360 image, pave at 0.05, paint every box); collecting
+// the final boxes of a paving; preparing and reading polygons of many
+// corners.
 #include "Geometry.h"
 #include "SceneFile.h"
 #include "Sivia.h"
@@ -58,6 +59,24 @@ void BM_Pave_0_0005(benchmark::State& state) { PaveAlone(state, 0.0005); }
 BENCHMARK(BM_Pave_0_05)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pave_0_002)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pave_0_0005)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The paving as data: the final boxes of the paving at 0.002 collected into
+// a Paving (compare with BM_Pave_0_002, the paving alone: at most 1.2 times
+// it). The argument is the mode (0 depth first, 1 breadth first).
+void BM_CollectPaving_0_002(benchmark::State& state)
+{
+    const box d = Domain();
+    const FeasibilityTest test(armscene::BuiltInScene(), ceiling);
+    const PavingOrder order = state.range(0) == 0 ? PavingOrder::DepthFirst : PavingOrder::BreadthFirst;
+    std::size_t boxes = 0;
+    for (auto _ : state) {
+        const Paving paving = PaveToPaving(d, test, order, 0.002, PavingControl{});
+        benchmark::DoNotOptimize(&paving[0]);
+        boxes = paving.Size();
+    }
+    state.counters["final boxes"] = static_cast<double>(boxes);
+}
+BENCHMARK(BM_CollectPaving_0_002)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Recording a paving for a play, as the window's play does it: the update's
 // paving with every paint stored by the paver's recorder in a vector of its

@@ -348,6 +348,24 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
+// Tells the painter (when there is one) of every paint, and the collector
+// (when there is one) of the final boxes.
+class ImageAndBoxes : public PavingObserver {
+public:
+    ImageAndBoxes(PavingObserver* painter, PavingObserver* collector) : painter_(painter), collector_(collector) {}
+    void OnPaint(const box& b, SiviaRow row, int depth, std::size_t waiting) override
+    {
+        if (painter_)
+            painter_->OnPaint(b, row, depth, waiting);
+        if (collector_ && row != srHalf)
+            collector_->OnPaint(b, row, depth, waiting);
+    }
+
+private:
+    PavingObserver* painter_;
+    PavingObserver* collector_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -357,34 +375,41 @@ int main(int argc, char** argv)
         return *status;
 
     try {
-        SetCeilingSource(&o.ceiling);
-        SetSceneSource(&o.scene);
-        SiviaStats stats;
+        const FeasibilityTest test(o.scene, o.ceiling);
+        const PavingOrder order = o.mode == kSiviaRecursive ? PavingOrder::DepthFirst : PavingOrder::BreadthFirst;
         PavingControl control;
         control.maxBoxes = o.maxBoxes;
         ProgressLine progress;
         control.progress = [&progress](long long boxes, int depth) { progress(boxes, depth); };
 
         // Every output is made before the first is written, so that a paving
-        // past its budget writes nothing.
+        // past its budget writes nothing. One paving gives them all: the image
+        // painted as the window paints the domain, and the final boxes.
         const bool raster = o.format == PavingFormat::Bmp || o.format == PavingFormat::Png;
         // A domain is paved as the window's zoom shows it: the boundary as
         // many pixels wide as on the whole plane.
-        const double precision = PlaneView(o.domain[0], o.domain[1], o.domain[2], o.domain[3]).ScaledPrecision(o.precision);
+        const PlaneView view(o.domain[0], o.domain[1], o.domain[2], o.domain[3]);
+        const double precision = view.ScaledPrecision(o.precision);
+        TImage picture(nullptr);
+        picture.SetBounds(0, 0, kImageSide, kImageSide);
+        ViewPainter painter(picture, view);
+        const box domain = DomainBox(o.domain);
+        PavingCollector collector(domain);
+        ImageAndBoxes observer(raster ? &painter : nullptr, !raster || !o.boxes.empty() ? &collector : nullptr);
+        if (raster)
+            painter.Clear();
+        const PavingResult result = Pave(domain, test, order, precision, control, &observer);
+        if (result.outcome == PavingOutcome::TooFine)
+            throw PavingTooFine(precision, control.maxBoxes);
+        const SiviaStats& stats = result.stats;
         std::vector<std::uint8_t> image;
-        if (raster) {
-            TImage picture(nullptr);
-            picture.SetBounds(0, 0, kImageSide, kImageSide);
-            box domain = DomainBox(o.domain);
-            PaveDomain(&picture, domain, o.mode, precision, &stats, &control);
+        if (raster)
             image = o.format == PavingFormat::Bmp ? picture.Picture()->SaveToBytes()
                                                   : EncodePng(picture.Picture()->Surface());
-        }
         std::vector<PavedBox> boxes;
-        if (!raster || !o.boxes.empty()) {
-            box domain = DomainBox(o.domain);
-            boxes = PaveBoxes(domain, o.mode, precision, &stats, &control);
-        }
+        boxes.reserve(collector.Result().Size());
+        for (const PaintedBox& b : collector.Result())
+            boxes.push_back(PavedBox{b.lo1, b.hi1, b.lo2, b.hi2, b.row});
         if (!raster) {
             image = EncodeVectorPaving(
                 o.format, boxes,

@@ -130,18 +130,27 @@ struct ArmLinks {
     Segment<Num> second;  // elbow to tip
 };
 
-// The links of the arm at first angle a and second angle b (radians, the
-// second measured from the first link).
+// The links of an arm of link lengths `firstLink` and `secondLink` at first
+// angle a and second angle b (radians, the second measured from the first
+// link).
 template <class A>
-ArmLinks<typename A::Num> Links(const A& ar, const ArmScene& scene, const typename A::Num& a, const typename A::Num& b)
+ArmLinks<typename A::Num> Links(const A& ar, double firstLink, double secondLink, const typename A::Num& a,
+                                const typename A::Num& b)
 {
     using Num = typename A::Num;
-    const Num l1 = A::Constant(scene.firstLink);
-    const Num l2 = A::Constant(scene.secondLink);
+    const Num l1 = A::Constant(firstLink);
+    const Num l2 = A::Constant(secondLink);
     const Num s = A::Add(a, b);
     const Vec<Num> elbow{A::Mul(l1, ar.Cos(a)), A::Mul(l1, ar.Sin(a))};
     const Vec<Num> second{A::Mul(l2, ar.Cos(s)), A::Mul(l2, ar.Sin(s))};
     return {{{A::Constant(0.0), A::Constant(0.0)}, elbow}, {elbow, second}};
+}
+
+// The links of the scene's arm.
+template <class A>
+ArmLinks<typename A::Num> Links(const A& ar, const ArmScene& scene, const typename A::Num& a, const typename A::Num& b)
+{
+    return Links(ar, scene.firstLink, scene.secondLink, a, b);
 }
 
 namespace detail {

@@ -1,0 +1,91 @@
+// The feasibility rules' preparation from a scene, and their verdicts on a
+// single box and on a single configuration.
+#include "Feasibility.h"
+
+#include "FeasibilityEvaluation.h"
+
+AngleLimit::AngleLimit(const armscene::JointLimit& limit, bool outward)
+{
+    if (outward) {
+        const RadianBounds lo = RadiansEnclosed(limit.lo), hi = RadiansEnclosed(limit.hi);
+        withinLo = lo.up, withinHi = hi.down;
+        reachLo = lo.down, reachHi = hi.up;
+    } else {
+        withinLo = reachLo = Radians(limit.lo);
+        withinHi = reachHi = Radians(limit.hi);
+    }
+    canBeWithin = withinLo <= withinHi;
+}
+
+FeasibilityTest::FeasibilityTest() : FeasibilityTest(armscene::BuiltInScene(), 0.0) {}
+
+FeasibilityTest::FeasibilityTest(const armscene::ArmScene& scene, double ceiling)
+    : FeasibilityTest(scene, ceiling, scene.rigorous ? RoundingPolicy::Outward : RoundingPolicy::ToNearest)
+{}
+
+FeasibilityTest::FeasibilityTest(const armscene::ArmScene& scene, double ceiling, RoundingPolicy rounding)
+    : firstLink_(scene.firstLink),
+      secondLink_(scene.secondLink),
+      outward_(rounding == RoundingPolicy::Outward),
+      firstLimited_(!scene.first.Unlimited()),
+      secondLimited_(!scene.second.Unlimited()),
+      firstLimit_(scene.first, outward_),
+      secondLimit_(scene.second, outward_),
+      ceilingEnabled_(scene.ceilingEnabled),
+      ceiling_(ceiling),
+      shapes_(outward_ ? armscene::ShapesOf<armscene::IntervalArithmetic<round_outward, StandardSine>>(scene)
+                       : armscene::ShapesOf<armscene::IntervalArithmetic<round_to_nearest, StandardSine>>(scene))
+{}
+
+tribool FeasibilityTest::operator()(const box& b) const
+{
+    FirstLinkMemo memo;
+    StandardSine sine;
+    if (outward_)
+        return FeasibilityEvaluation::Evaluate<round_outward>(*this, b, memo, sine);
+    return FeasibilityEvaluation::Evaluate<round_to_nearest>(*this, b, memo, sine);
+}
+
+ConfigurationTest::ConfigurationTest(const armscene::ArmScene& scene)
+    : firstLink_(scene.firstLink),
+      secondLink_(scene.secondLink),
+      firstLimited_(!scene.first.Unlimited()),
+      secondLimited_(!scene.second.Unlimited()),
+      firstHasLower_(scene.first.lo != -armscene::kInfinity),
+      secondHasLower_(scene.second.lo != -armscene::kInfinity),
+      firstLimit_(scene.first, false),
+      secondLimit_(scene.second, false),
+      ceilingEnabled_(scene.ceilingEnabled),
+      shapes_(armscene::ShapesOf<armscene::PointArithmetic>(scene))
+{}
+
+bool ConfigurationTest::Feasible(double alpha, double beta, double ceiling) const
+{
+    using A = armscene::PointArithmetic;
+    const A ar{};
+    const double a = Radians(alpha), b = Radians(beta);
+    // A single angle is within its limit or beyond it; only a NaN is
+    // neither, and it fails the limit when there is a lower end to fail.
+    const auto within = [](const AngleLimit& limit, bool hasLower, double x) {
+        const tribool v = limit.Verdict<A>(x);
+        return v == tribool(true) || (v != tribool(false) && !hasLower);
+    };
+    if (firstLimited_ && !within(firstLimit_, firstHasLower_, a))
+        return false;
+    if (secondLimited_ && !within(secondLimit_, secondHasLower_, b))
+        return false;
+    if (ceilingEnabled_) {
+        const double elbow = LinkHeight(ar, firstLink_, a);
+        const double tip = TipHeight(ar, elbow, secondLink_, a, b);
+        if (AtOrBelow<A>(elbow, ceiling) == tribool(false) || AtOrBelow<A>(tip, ceiling) == tribool(false))
+            return false;
+    }
+    if (!shapes_.empty())
+        return armscene::ArmClear<A>(armscene::Links(ar, firstLink_, secondLink_, a, b), shapes_) == tribool(true);
+    return true;
+}
+
+bool ConfigurationFeasible(const armscene::ArmScene& scene, double ceiling, double alpha, double beta)
+{
+    return ConfigurationTest(scene).Feasible(alpha, beta, ceiling);
+}
