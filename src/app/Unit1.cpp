@@ -102,7 +102,7 @@ TForm1::TForm1(TComponent* Owner)
     : TForm(Owner),
       scene(Settings.scene),
       navigator_([this] { Button1Click(this); }),
-      editor_(scene, [this] { SceneChanged(); }),
+      editor_(scene, [this] { Button1Click(this); }),
       mode_(Settings.mode),
       player_([this] { ShowPlay(); }),
       run_({[this](const TBitmap& image) { Image1->Canvas()->Draw(0, 0, image); },
@@ -114,7 +114,6 @@ TForm1::TForm1(TComponent* Owner)
 {
     SetCeilingSource(&ceiling);
     SetSceneSource(&scene);
-    shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
     RegisterEmbeddedResources();
     Openglpanel::Register();
     LoadDefinition();
@@ -303,26 +302,9 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
     if (PointerMayReport())
         ShowBoxAt(X, Y);
 
-    const double a = Radians(alpha);
-    const double s = Radians(alpha + beta);
-    const double elbow = scene.firstLink * std::sin(a);
-    const double tip = scene.firstLink * std::sin(a) + scene.secondLink * std::sin(s);
-    // Written as negated comparisons so that a NaN passes the ceiling's tests
-    // and the upper limits, and fails the lower ones. The limits are the
-    // scene's, as the paver checks them: the built-in first limit [0, 180]
-    // makes first angles past the image's right edge (a drag that leaves it)
-    // infeasible.
-    const auto within = [](double angle, const armscene::JointLimit& limit) {
-        return (limit.lo == -armscene::kInfinity || angle >= limit.lo) && !(angle > limit.hi);
-    };
-    const bool underCeiling = !scene.ceilingEnabled || (!(elbow > ceiling) && !(tip > ceiling));
-    const bool limits = within(alpha, scene.first) && within(beta, scene.second);
-    bool clear = true;
-    if (!shapes_.empty()) {
-        using A = armscene::PointArithmetic;
-        clear = armscene::ArmClear<A>(armscene::Links(A{}, scene, a, Radians(beta)), shapes_) == tribool(true);
-    }
-    feasible = tribool(underCeiling && limits && clear);
+    // The scene's limits, ceiling and obstacles, as the paver decides them,
+    // for this one configuration in doubles.
+    feasible = tribool(ConfigurationFeasible(scene, ceiling, alpha, beta));
 
     OpenGLPanel1->Repaint();
 }
@@ -458,12 +440,6 @@ DragLog& TheDragLog()
 }
 
 }  // namespace
-
-void TForm1::SceneChanged()
-{
-    shapes_ = armscene::ShapesOf<armscene::PointArithmetic>(scene);
-    Button1Click(this);
-}
 
 void TForm1::OpenGLPanel1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
 {

@@ -182,11 +182,6 @@ private:
     // The paving of the current view in the current mode within `maxBoxes`.
     PavingRun::Job CurrentJob(long long maxBoxes) const;
 
-    // The scene's obstacles as the window's feasibility test takes them.
-    std::vector<armscene::Shape<double>> shapes_;
-    // After an edit of the obstacles: the test's shapes, and a fresh paving.
-    // Ctrl+S writes the scene too once one was named or edited.
-    void SceneChanged();
     // Where the ceiling's label starts as the layout places it.
     int ceilingLabelLeft_ = 0;
     // And its font's height as the layout gives it.

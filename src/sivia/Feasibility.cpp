@@ -49,12 +49,8 @@ tribool FeasibilityTest::operator()(const box& b) const
 ConfigurationTest::ConfigurationTest(const armscene::ArmScene& scene)
     : firstLink_(scene.firstLink),
       secondLink_(scene.secondLink),
-      firstLimited_(!scene.first.Unlimited()),
-      secondLimited_(!scene.second.Unlimited()),
-      firstHasLower_(scene.first.lo != -armscene::kInfinity),
-      secondHasLower_(scene.second.lo != -armscene::kInfinity),
-      firstLimit_(scene.first, false),
-      secondLimit_(scene.second, false),
+      first_(scene.first),
+      second_(scene.second),
       ceilingEnabled_(scene.ceilingEnabled),
       shapes_(armscene::ShapesOf<armscene::PointArithmetic>(scene))
 {}
@@ -64,19 +60,18 @@ bool ConfigurationTest::Feasible(double alpha, double beta, double ceiling) cons
     using A = armscene::PointArithmetic;
     const A ar{};
     const double a = Radians(alpha), b = Radians(beta);
-    // A single angle is within its limit or beyond it; only a NaN is
-    // neither, and it fails the limit when there is a lower end to fail.
-    const auto within = [](const AngleLimit& limit, bool hasLower, double x) {
-        const tribool v = limit.Verdict<A>(x);
-        return v == tribool(true) || (v != tribool(false) && !hasLower);
+    // The limits in degrees, as the window has always compared them: a NaN
+    // passes an upper end and fails a lower one.
+    const auto within = [](const armscene::JointLimit& limit, double angle) {
+        return (limit.lo == -armscene::kInfinity || angle >= limit.lo) && !(angle > limit.hi);
     };
-    if (firstLimited_ && !within(firstLimit_, firstHasLower_, a))
-        return false;
-    if (secondLimited_ && !within(secondLimit_, secondHasLower_, b))
+    if (!within(first_, alpha) || !within(second_, beta))
         return false;
     if (ceilingEnabled_) {
+        // The tip's angle is (alpha + beta) converted, as the window has
+        // always taken it (the interval test sums the converted angles).
         const double elbow = LinkHeight(ar, firstLink_, a);
-        const double tip = TipHeight(ar, elbow, secondLink_, a, b);
+        const double tip = A::Add(elbow, LinkHeight(ar, secondLink_, Radians(alpha + beta)));
         if (AtOrBelow<A>(elbow, ceiling) == tribool(false) || AtOrBelow<A>(tip, ceiling) == tribool(false))
             return false;
     }

@@ -137,18 +137,18 @@ public:
     explicit ConfigurationTest(const armscene::ArmScene& scene);
 
     // Whether the arm at first angle `alpha` and second angle `beta`, in
-    // degrees, is feasible under `ceiling`: converted to radians as Radians
-    // converts, then decided by the rules of the interval test (to nearest)
-    // on that single configuration. A NaN fails a finite lower limit and
+    // degrees, is feasible under `ceiling`, in doubles: the limits compared
+    // in degrees, the elbow's height first link x sin(alpha converted), the
+    // tip's the elbow's plus second link x sin((alpha + beta) converted),
+    // each at or below the ceiling, and the links clear of the obstacles by
+    // the interval test's geometry. A NaN fails a finite lower limit and
     // passes an upper one and the ceiling's tests; an obstacle passes only
     // when both links are certainly clear of it.
     bool Feasible(double alpha, double beta, double ceiling) const;
 
 private:
     double firstLink_, secondLink_;
-    bool firstLimited_, secondLimited_;
-    bool firstHasLower_, secondHasLower_;
-    AngleLimit firstLimit_, secondLimit_;
+    armscene::JointLimit first_, second_;
     bool ceilingEnabled_;
     std::vector<armscene::Shape<double>> shapes_;
 };
