@@ -8,8 +8,13 @@
 
 BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision,
                                    long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
-    : product_(Product::Image), view_(view), mode_(mode), precision_(precision), maxBoxes_(maxBoxes),
-      ceiling_(ceiling), scene_(scene)
+    : product_(Product::Image),
+      view_(view),
+      mode_(mode),
+      precision_(precision),
+      maxBoxes_(maxBoxes),
+      ceiling_(ceiling),
+      scene_(scene)
 {
     bitmap_.SetSize(width, height);
     bitmap_.Canvas();  // made here rather than on the paving's thread
@@ -18,7 +23,12 @@ BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view,
 
 BackgroundPaving::BackgroundPaving(Product product, const PlaneView& view, int mode, double precision,
                                    long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
-    : product_(product), view_(view), mode_(mode), precision_(precision), maxBoxes_(maxBoxes), ceiling_(ceiling),
+    : product_(product),
+      view_(view),
+      mode_(mode),
+      precision_(precision),
+      maxBoxes_(maxBoxes),
+      ceiling_(ceiling),
       scene_(scene)
 {
     thread_ = std::thread([this] { Run(); });

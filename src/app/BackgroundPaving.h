@@ -6,6 +6,7 @@
 
 #include "ArmScene.h"
 #include "Graphics.h"
+#include "PavingPlay.h"
 #include "PlaneView.h"
 #include "Sivia.h"
 
@@ -45,7 +46,7 @@ public:
     // The paving's image; read it only once State() is not Running.
     const TBitmap& Bitmap() const { return bitmap_; }
     // The recorded paints, handed over once State() is not Running.
-    std::vector<RecordedPaint> TakePaints() { return std::move(paints_); }
+    PaintRecording TakePaints() { return std::move(paints_); }
 
 private:
     void Run();
@@ -58,7 +59,7 @@ private:
     const double ceiling_;
     const armscene::ArmScene scene_;
     TBitmap bitmap_;
-    std::vector<RecordedPaint> paints_;
+    PaintRecording paints_;
     std::atomic<bool> cancel_{false};
     std::atomic<long long> boxes_{0};
     std::atomic<Outcome> outcome_{Outcome::Running};

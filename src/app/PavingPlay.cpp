@@ -16,20 +16,19 @@ PavingPlay::PavingPlay(const PlaneView& view, int mode, double precision, long l
     : PavingPlay(view, mode, Record(view, mode, precision, Budget(maxBoxes)), width, height)
 {}
 
-PavingPlay::PavingPlay(const PlaneView& view, int mode, std::vector<RecordedPaint> paints, int width, int height)
-    : view_(view), mode_(mode), paints_(std::move(paints))
+PavingPlay::PavingPlay(const PlaneView& view, int mode, PaintRecording recording, int width, int height)
+    : view_(view), mode_(mode), paints_(std::move(recording.paints)), waiting_(std::move(recording.waiting))
 {
     image_.SetSize(width, height);
     view_.Clear(*image_.Canvas(), width, height, clWhite);
 }
 
-std::vector<RecordedPaint> PavingPlay::Record(const PlaneView& view, int mode, double precision,
-                                              const PavingControl& control)
+PaintRecording PavingPlay::Record(const PlaneView& view, int mode, double precision, const PavingControl& control)
 {
     PaintRecorder recorder;
     box paved = view.Shown();
     SiviaPave(paved, mode, precision, nullptr, &recorder, &control);
-    return std::move(recorder.paints);
+    return {std::move(recorder.paints), std::move(recorder.waiting)};
 }
 
 void PavingPlay::ShowUpTo(std::size_t count)
@@ -46,21 +45,11 @@ void PavingPlay::ShowUpTo(std::size_t count)
 
 void PavingPlay::Follow(std::size_t i)
 {
-    const SiviaRow row = paints_[i].row;
     // Each box classified is either painted in its final row or cut, its two
-    // halves painted one after the other. Breadth first, it leaves the front
-    // of the queue and its halves join the back; depth first, it is the top
-    // of the pending boxes and its halves go on top, the first half next.
-    const auto take = [this] {
-        if (queue_ > 0)
-            --queue_;
-        if (!pending_.empty()) {
-            depth_ = pending_.back();
-            pending_.pop_back();
-        }
-    };
+    // halves painted one after the other: the box being classified is the
+    // one painted, or the one whose first half is.
+    const SiviaRow row = paints_[i].row;
     if (row != srHalf) {
-        take();
         current_ = i;
         switch (row) {
         case srFeasible:
@@ -75,14 +64,21 @@ void PavingPlay::Follow(std::size_t i)
         }
         return;
     }
-    if (!firstHalf_) {
-        take();
-        pending_.push_back(depth_ + 1);
-        pending_.push_back(depth_ + 1);
+    if (!firstHalf_)
         current_ = i;
-    }
-    ++queue_;
     firstHalf_ = !firstHalf_;
+}
+
+std::size_t PavingPlay::QueueOrDepth() const
+{
+    // Before the first paint the paved box waits, uncut.
+    if (shown_ == 0)
+        return mode_ == kSiviaQueue ? 1 : 0;
+    if (mode_ == kSiviaQueue)
+        return waiting_[shown_ - 1];
+    // A half was made by one more cut than the box being cut.
+    const RecordedPaint& p = paints_[current_];
+    return static_cast<std::size_t>(p.row == srHalf ? p.cuts - 1 : p.cuts);
 }
 
 bool PavingPlay::Current(double& lo1, double& hi1, double& lo2, double& hi2) const

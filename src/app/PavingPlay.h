@@ -12,6 +12,14 @@
 #include <cstddef>
 #include <vector>
 
+// A paving's paints in order, and the boxes waiting after each (the
+// breadth-first queue's length, or the depth-first recursion's pending
+// halves), as the paver reported them.
+struct PaintRecording {
+    std::vector<RecordedPaint> paints;
+    std::vector<std::size_t> waiting;
+};
+
 class PavingPlay {
 public:
     // Records the paving of `view` at `precision` in `mode` under the robot
@@ -19,16 +27,15 @@ public:
     // image (white at first). Raises PavingTooFine when the paving would
     // classify more than `maxBoxes` boxes.
     PavingPlay(const PlaneView& view, int mode, double precision, long long maxBoxes, int width, int height);
-    // Plays `paints`, a recording of the paving of `view` in `mode`.
-    PavingPlay(const PlaneView& view, int mode, std::vector<RecordedPaint> paints, int width, int height);
+    // Plays `recording`, the recording of the paving of `view` in `mode`.
+    PavingPlay(const PlaneView& view, int mode, PaintRecording recording, int width, int height);
 
     // The paints of the paving of `view` at `precision` in `mode`, within
     // `control` (its budget, deadline, cancel flag, ceiling and scene; the
     // robot test's sources where it names none). Touches nothing shared: it
     // may run on a thread of its own when `control` carries the ceiling and
     // the scene.
-    static std::vector<RecordedPaint> Record(const PlaneView& view, int mode, double precision,
-                                             const PavingControl& control);
+    static PaintRecording Record(const PlaneView& view, int mode, double precision, const PavingControl& control);
 
     int Mode() const { return mode_; }
     std::size_t Total() const { return paints_.size(); }
@@ -47,7 +54,7 @@ public:
     long long Undecided() const { return undecided_; }
     // Breadth first: the boxes waiting in the queue. Depth first: the cuts
     // that made the box being classified.
-    std::size_t QueueOrDepth() const { return mode_ == kSiviaQueue ? queue_ : depth_; }
+    std::size_t QueueOrDepth() const;
 
     // The box being classified at the last paint shown (a box painted in
     // its final colour, or the box whose halves are being painted); false
@@ -58,19 +65,16 @@ public:
     void OutlineCurrent(TCanvas& canvas) const;
 
 private:
-    // Follows the paver's state through paint i.
+    // Counts paint i and finds the box being classified.
     void Follow(std::size_t i);
 
     const PlaneView view_;
     const int mode_;
     std::vector<RecordedPaint> paints_;
+    std::vector<std::size_t> waiting_;
     std::size_t shown_ = 0;
     TBitmap image_;
     long long feasible_ = 0, infeasible_ = 0, undecided_ = 0;
-    std::size_t queue_ = 1;  // the paved box waits at first
-    std::size_t depth_ = 0;
-    // Depth first: the cuts of the boxes still to classify, the next on top.
-    std::vector<std::size_t> pending_{0};
     // Whether the last paint shown was the first half of a cut.
     bool firstHalf_ = false;
     std::size_t current_ = 0;  // index of the paint that shows the box being classified

@@ -83,7 +83,7 @@ void PavingRun::Record(const Job& job)
     control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
     control.ceiling = &job.ceiling;
     control.scene = job.scene;
-    std::vector<RecordedPaint> paints;
+    PaintRecording paints;
     try {
         paints = PavingPlay::Record(job.view, job.mode, job.precision, control);
     } catch (const PavingTooFine& e) {

@@ -8,6 +8,7 @@
 
 #include "ArmScene.h"
 #include "BackgroundPaving.h"
+#include "PavingPlay.h"
 #include "PlaneView.h"
 #include "Sivia.h"
 #include "Timers.h"
@@ -44,9 +45,9 @@ public:
     };
     // What the window does with the outcomes.
     struct Events {
-        std::function<void(const TBitmap&)> paved;                 // a paving made behind it is done
-        std::function<void(std::vector<RecordedPaint>)> recorded;  // a play's paints are recorded
-        std::function<void(const std::string&)> refused;           // a play is refused, and why
+        std::function<void(const TBitmap&)> paved;        // a paving made behind it is done
+        std::function<void(PaintRecording)> recorded;     // a play's paints are recorded
+        std::function<void(const std::string&)> refused;  // a play is refused, and why
         // The status line's text: a paving's progress (`progress`), or its
         // outcome.
         std::function<void(const std::string&, bool progress)> status;

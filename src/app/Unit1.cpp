@@ -106,7 +106,7 @@ TForm1::TForm1(TComponent* Owner)
       mode_(Settings.mode),
       player_([this] { ShowPlay(); }),
       run_({[this](const TBitmap& image) { Image1->Canvas()->Draw(0, 0, image); },
-            [this](std::vector<RecordedPaint> paints) { BeginPlay(std::move(paints)); },
+            [this](PaintRecording paints) { BeginPlay(std::move(paints)); },
             [this](const std::string& why) { RefusePlay(why); },
             [this](const std::string& text, bool progress) {
                 Report(progress ? StatusSource::Progress : StatusSource::Outcome, text);
@@ -545,7 +545,7 @@ void TForm1::StartPlayOr(int modeOnRefusal)
     run_.Record(CurrentJob(std::min(Settings.maxBoxes, kPlayMaxBoxes)));
 }
 
-void TForm1::BeginPlay(std::vector<RecordedPaint> paints)
+void TForm1::BeginPlay(PaintRecording paints)
 {
     std::unique_ptr<PavingPlay> play;
     try {

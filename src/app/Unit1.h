@@ -171,7 +171,7 @@ private:
     // `modeOnRefusal` if it is refused.
     void StartPlayOr(int modeOnRefusal);
     // Starts playing `paints`, the recording of the current view in mode_.
-    void BeginPlay(std::vector<RecordedPaint> paints);
+    void BeginPlay(PaintRecording paints);
     // Says in the status line that a play is not to be had, for a while
     // before a paving's progress.
     void RefusePlay(const std::string& why);

@@ -288,7 +288,8 @@ TEST_F(MainWindowKeys, CostlyScenesArePavedAndRecordedBehindTheWindow)
     control.scene = &scene;
     const double ceiling = 2.3;
     control.ceiling = &ceiling;
-    EXPECT_EQ(Form1->Play()->Total(), PavingPlay::Record(PlaneView(), kSiviaQueue, kPavingPrecision, control).size());
+    EXPECT_EQ(Form1->Play()->Total(),
+              PavingPlay::Record(PlaneView(), kSiviaQueue, kPavingPrecision, control).paints.size());
     Press(win::VK_END);
     EXPECT_EQ(Pixels(Form1->Image1), PavedImage(scene, 2.3));
 
@@ -334,7 +335,7 @@ TEST(BackgroundPavingThread, PavesUnderItsOwnCeilingAndCountsItsBoxes)
     EXPECT_EQ(paving.Boxes(), boxes / kProgressInterval * kProgressInterval);
     EXPECT_GT(paving.Boxes(), 0);
     ASSERT_EQ(recording.State(), BackgroundPaving::Outcome::Finished);
-    const std::vector<RecordedPaint> paints = recording.TakePaints();
+    const std::vector<RecordedPaint> paints = recording.TakePaints().paints;
     ASSERT_EQ(paints.size(), recorder.paints.size());
     for (std::size_t i = 0; i < paints.size(); ++i)
         ASSERT_TRUE(paints[i].lo1 == recorder.paints[i].lo1 && paints[i].hi1 == recorder.paints[i].hi1 &&
