@@ -8,21 +8,17 @@
 
 BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision,
                                    long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
-    : product_(Product::Image),
-      view_(view),
-      mode_(mode),
-      precision_(precision),
-      maxBoxes_(maxBoxes),
-      ceiling_(ceiling),
-      scene_(scene)
-{
-    bitmap_.SetSize(width, height);
-    bitmap_.Canvas();  // made here rather than on the paving's thread
-    thread_ = std::thread([this] { Run(); });
-}
+    : BackgroundPaving(Product::Image, width, height, view, mode, precision, maxBoxes, ceiling, scene)
+{}
 
 BackgroundPaving::BackgroundPaving(Product product, const PlaneView& view, int mode, double precision,
                                    long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
+    : BackgroundPaving(product, 0, 0, view, mode, precision, maxBoxes, ceiling, scene)
+{}
+
+BackgroundPaving::BackgroundPaving(Product product, int width, int height, const PlaneView& view, int mode,
+                                   double precision, long long maxBoxes, double ceiling,
+                                   const armscene::ArmScene& scene)
     : product_(product),
       view_(view),
       mode_(mode),
@@ -31,6 +27,10 @@ BackgroundPaving::BackgroundPaving(Product product, const PlaneView& view, int m
       ceiling_(ceiling),
       scene_(scene)
 {
+    if (product_ == Product::Image) {
+        bitmap_.SetSize(width, height);
+        bitmap_.Canvas();  // made here rather than on the paving's thread
+    }
     thread_ = std::thread([this] { Run(); });
 }
 

@@ -49,6 +49,9 @@ public:
     PaintRecording TakePaints() { return std::move(paints_); }
 
 private:
+    // Both: an image of `width` x `height`, or the paints (no image).
+    BackgroundPaving(Product product, int width, int height, const PlaneView& view, int mode, double precision,
+                     long long maxBoxes, double ceiling, const armscene::ArmScene& scene);
     void Run();
 
     const Product product_;
