@@ -29,8 +29,10 @@ asan: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELLOR_SANITIZE=ON -DQUELLOR_TESTS=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
+# As many tests at once as the builds' jobs; each that needs X has an X
+# server of its own.
 test: release asan
-	./scripts/run-tests $(RELEASE_DIR) $(ASAN_DIR)
+	TEST_JOBS=$(JOBS) ./scripts/run-tests $(RELEASE_DIR) $(ASAN_DIR)
 
 package: release
 	cmake --build $(RELEASE_DIR) --target package

@@ -15,7 +15,7 @@ cleanup() {
   [ -n "${KEEP_SHOTS:-}" ] && cp "$work"/*.png "$KEEP_SHOTS"/ 2>/dev/null; rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/../e2e/program_lib.sh"
 
 # The panel in the window's client area, and its parts.
 PANEL_X=8; PANEL_Y=8; PANEL_W=369; PANEL_H=337
@@ -26,18 +26,9 @@ WORD_BAND="369x120+0+110"   # the middle of the panel, where the word turns
 if env -u DISPLAY "$demo" >"$work/nodisplay.log" 2>&1; then fail "ran without a display"; fi
 grep -q "needs an X display" "$work/nodisplay.log" || fail "no message without a display"
 
-cd "$work"
-"$demo" >"$work/out.log" 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 1 300); do
-  win=$(xdotool search --name '^Quellor panel demo$' 2>/dev/null | head -1) || true
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled 'Quellor panel demo' appeared"
+start --title 'Quellor panel demo' "$demo"
 
-shot() { # shot NAME: the panel's pixels as PNG
+panel_shot() { # panel_shot NAME: the panel's pixels as PNG
   sleep 0.5
   import-im6.q16 -window "$win" -depth 8 "$work/full_$1.png"
   convert-im6.q16 "$work/full_$1.png" -crop "${PANEL_W}x${PANEL_H}+${PANEL_X}+${PANEL_Y}" +repage "$work/$1.png"
@@ -45,17 +36,17 @@ shot() { # shot NAME: the panel's pixels as PNG
 count() { # count SHOT CROP FX: pixels of the crop for which the expression holds
   convert-im6.q16 "$work/$1.png" -crop "$2" +repage -fx "$3" -format "%[fx:round(mean*w*h)]" info:
 }
-pixel() { # pixel SHOT X Y: r,g,b of one pixel (0..255)
+shot_pixel() { # shot_pixel SHOT X Y: r,g,b of one pixel (0..255)
   convert-im6.q16 "$work/$1.png" -format "%[fx:round(255*p{$2,$3}.r)],%[fx:round(255*p{$2,$3}.g)],%[fx:round(255*p{$2,$3}.b)]" info:
 }
 
 # Dark background in a corner no text reaches, once the panel has painted.
 BACKGROUND="20,23,36"
 for _ in $(seq 1 40); do
-  shot start
-  [ "$(pixel start 360 330)" = "$BACKGROUND" ] && break
+  panel_shot start
+  [ "$(shot_pixel start 360 330)" = "$BACKGROUND" ] && break
 done
-[ "$(pixel start 360 330)" = "$BACKGROUND" ] || fail "background is $(pixel start 360 330), not $BACKGROUND"
+[ "$(shot_pixel start 360 330)" = "$BACKGROUND" ] || fail "background is $(shot_pixel start 360 330), not $BACKGROUND"
 # The 2D lines: light, bluish-white pixels in the top band.
 text=$(count start "$TEXT_BAND" "r>0.6 && b>0.75")
 echo "2D text pixels: $text"
@@ -72,8 +63,8 @@ shades=$(convert-im6.q16 "$work/start.png" -crop "$WORD_BAND" +repage -fx "r>0.3
 xdotool mousemove --window "$win" 190 180 mousedown 1
 for x in 210 230 250 270; do xdotool mousemove --window "$win" "$x" 185; sleep 0.05; done
 xdotool mouseup 1
-shot turned
-moved=$(compare-im6.q16 -metric AE "$work/start.png" "$work/turned.png" null: 2>&1) || true
+panel_shot turned
+moved=$(differs "$work/start.png" "$work/turned.png")
 echo "pixels changed by the drag: $moved"
 [ "$moved" -gt 1000 ] || fail "the drag did not turn the word ($moved pixels changed)"
 top_moved=$(compare-im6.q16 -metric AE \
@@ -81,7 +72,5 @@ top_moved=$(compare-im6.q16 -metric AE \
   "$(convert-im6.q16 "$work/turned.png" -crop "$TEXT_BAND" +repage "$work/t2.png" && echo "$work/t2.png")" null: 2>&1) || true
 [ "$top_moved" -lt 200 ] || fail "the 2D lines moved with the drag ($top_moved pixels)"
 
-kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
-# Leave the pointer where the next test's windows are not.
-xdotool mousemove 1270 1010
+stop
 echo "PASS"

@@ -37,63 +37,21 @@ unset PRINTER LPDEST || true
 
 # The main window's client size, the working-space view's right edge and the
 # ceiling label's band.
-CLIENT_W=792; CLIENT_H=561
-VIEW_RIGHT=745; LABEL_TOP=264; LABEL_H=24
+client_size
+layout OpenGLPanel1 PANEL
+layout Label1 LABEL
+VIEW_RIGHT=$((PANEL_X + PANEL_W))
 # The face the labels' "MS Sans Serif" stands for, and their size in pixels.
 label_font=$(fc-match -f '%{file}' Arial)
-LABEL_PX=19
+LABEL_PX=$(form_value Label1 Font.Height)   # negative: a height in pixels
+LABEL_PX=${LABEL_PX#-}
 
-# start TITLE PROGRAM ARGS...: runs the program in $work/run, sets $win to
-# its window.
-start() {
-  title=$1; shift
-  mkdir -p "$work/run"
-  (cd "$work/run" && exec "$@") >"$work/out.log" 2>&1 &
-  pid=$!
-  win=""
-  for _ in $(seq 1 200); do
-    win=$(xdotool search --pid "$pid" --name "^$title\$" 2>/dev/null | head -1) || true
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no window titled $title appeared"
-  viewable "$win"
+# launch TITLE PROGRAM ARGS...: starts the program, sets $win to its window
+# once it has painted.
+launch() {
+  start --title "$@"
   sleep 0.5
 }
-# viewable WINDOW: waits until the window is mapped and viewable (a slow
-# build names its window well before it maps it, and a screenshot of a
-# window not yet mapped waits for it without end).
-viewable() {
-  for _ in $(seq 1 300); do
-    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
-    sleep 0.1
-  done
-  fail "window $1 was never shown"
-}
-windows() { xdotool search --pid "$pid" --name "^$title\$" 2>/dev/null | wc -l; }
-# box: waits for a message box, sets $box to it.
-box_shown() {
-  for _ in $(seq 1 100); do
-    box=$(xdotool search --pid "$pid" --name "^$title\$" 2>/dev/null | grep -v "^$win\$" | head -1) || true
-    [ -n "$box" ] && { viewable "$box"; sleep 0.5; return 0; }
-    sleep 0.1
-  done
-  fail "no message box appeared"
-}
-dismiss() {
-  xdotool key Return
-  for _ in $(seq 1 100); do
-    [ "$(windows)" -eq 1 ] && return 0
-    sleep 0.1
-  done
-  fail "the message box did not close"
-}
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
-stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; pid=""; }
-over_form() { xdotool mousemove --window "$win" 790 540; }
-hex() { printf '0x%x' "$1"; }
-# geometry WINDOW: sets X, Y, W, H of the window on the screen.
-geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; X=$X; Y=$Y; W=$WIDTH; H=$HEIGHT; }
 
 # ink IMAGE: the bounding box of what is not the background in IMAGE, as
 # "width height x y" (x, y: its offset in the image).
@@ -105,10 +63,10 @@ ink() { convert-im6.q16 "$1" -bordercolor '#F0F0F0' -border 1 -fuzz 25% -trim -f
 # the same face and size), inside the window and right of the view.
 for ceiling in 2.55 123.456; do
   case $ceiling in 2.55) text=2.55 ;; 123.456) text=123 ;; esac
-  start Quellor "$quellor" --ceiling "$ceiling"
+  launch Quellor "$quellor" --ceiling "$ceiling"
   timeout 60 import-im6.q16 -window "$win" "$work/label_$text.png" || fail "no screenshot of the window"
   stop
-  convert-im6.q16 "$work/label_$text.png" -crop "$((CLIENT_W - VIEW_RIGHT))x$LABEL_H+$VIEW_RIGHT+$LABEL_TOP" +repage \
+  convert-im6.q16 "$work/label_$text.png" -crop "$((CLIENT_W - VIEW_RIGHT))x$LABEL_H+$VIEW_RIGHT+$LABEL_Y" +repage \
     "$work/label_${text}_band.png"
   set -- $(ink "$work/label_${text}_band.png")
   shown=$1; right=$(($3 + $1 + VIEW_RIGHT))
@@ -122,10 +80,11 @@ done
 # of the box, as ASCII PGM rows, gives where its second column starts: the
 # first ink after a gap wider than any space between words, or the line's
 # first ink when it starts indented (a continuation).
-start Quellor "$quellor"
+launch Quellor "$quellor"
 over_form
 xdotool key F1
 box_shown
+sleep 0.5
 timeout 60 import-im6.q16 -window "$box" "$work/f1.png" || fail "no screenshot of the box"
 convert-im6.q16 "$work/f1.png" -colorspace Gray -depth 8 -compress none pgm:- | tr -s ' \n' '\n\n' | awk '
   NR == 2 { w = $1 } NR == 3 { h = $1 } NR <= 4 { next }
@@ -197,6 +156,7 @@ grep -q "program specified minimum size: $CLIENT_W by $CLIENT_H" "$work/win.prop
 # the screen.
 xdotool key ctrl+p
 box_shown
+sleep 0.5
 timeout 60 import-im6.q16 -window "$box" "$work/printing.png" || fail "no screenshot of the box"
 geometry "$box"
 screen_w=$(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1] }')
@@ -224,7 +184,7 @@ done
 # 8. Keys that arrive while the window is busy, queued before a box opens:
 # three F1 presses right after Up (a fine paving takes a while) give one box.
 stop
-start Quellor "$quellor" --precision 0.002
+launch Quellor "$quellor" --precision 0.002
 over_form
 xdotool key Up
 xdotool key --delay 1 Up F1 F1 F1
@@ -239,7 +199,7 @@ ends_with 0
 
 # 9. The demo: a class of its own; Escape, Ctrl+Q and Ctrl+W close it.
 for key in Escape ctrl+q ctrl+w; do
-  start 'Quellor panel demo' "$demo"
+  launch 'Quellor panel demo' "$demo"
   xprop -id "$win" WM_CLASS | grep -q '= "quellor-panel-demo", "Quellor-panel-demo"$' ||
     fail "the demo's WM_CLASS: $(xprop -id "$win" WM_CLASS)"
   xdotool mousemove --window "$win" 200 150

@@ -20,10 +20,10 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
 
-MAPPED_WITHIN_MS=1000
-ANSWERED_WITHIN_MS=100   # beyond the same keys on the built-in scene
-
-ms() { echo $(($(date +%s%N) / 1000000)); }
+MAPPED_WITHIN_MS=${COSTLY_MAPPED_MS:-1000}
+# Beyond the same keys on the built-in scene; a sanitizer build, whose every
+# box costs ten times more, names a larger bound (COSTLY_ANSWER_MS).
+ANSWERED_WITHIN_MS=${COSTLY_ANSWER_MS:-100}
 
 # A polygon of 10,000 corners round (1.0, 1.2), radius 0.6.
 awk 'BEGIN {
@@ -42,20 +42,11 @@ awk 'BEGIN {
   }
 }' >"$work/discs.toml"
 
-# Starts the program with the given arguments, waits for its window, and
-# sets $mapped (ms from the start) and $win.
-start() {
-  t0=$(ms)
-  "$quellor" "$@" >"$work/out.log" 2>&1 &
-  pid=$!
-  win=""
-  while [ -z "$win" ]; do
-    win=$(xdotool search --onlyvisible --name '^Quellor' 2>/dev/null | head -1) || true
-    [ $(($(ms) - t0)) -lt 20000 ] || fail "no window in 20 s"
-    [ -n "$win" ] || sleep 0.02
-  done
-  mapped=$(($(ms) - t0))
-  # Its first paint done before the keys come.
+# open_window ARGS...: starts the program with the given arguments, waits
+# for its window (sets $mapped, ms from the start, and $win) and its first
+# paint.
+open_window() {
+  start --title 'Quellor.*' "$quellor" "$@"
   sleep 0.5
 }
 
@@ -74,12 +65,12 @@ keys_then_end() {
 }
 
 round() {
-  start
+  open_window
   keys_then_end
   alone=$answered
   ok=0
   for scene in polygon discs; do
-    start --scene "$work/$scene.toml" --precision 0.002
+    open_window --scene "$work/$scene.toml" --precision 0.002
     keys_then_end
     echo "$scene: mapped after $mapped ms; Up, Space, Escape answered in $answered ms ($alone ms on the built-in scene)"
     [ "$mapped" -le $MAPPED_WITHIN_MS ] && [ "$answered" -le $((alone + ANSWERED_WITHIN_MS)) ] || ok=1

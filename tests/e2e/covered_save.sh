@@ -20,44 +20,32 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
 
-# Client-area place of the working-space panel, and a point of the image
-# (keys go to the window under the pointer; there they reach the form).
-PANEL_X=376; PANEL_Y=88; PANEL_W=369; PANEL_H=337
-POINTER_X=100; POINTER_Y=100
+# The working-space panel, and a point of the image (keys go to the window
+# under the pointer; there they reach the form).
+layout OpenGLPanel1 PANEL
+# shellcheck disable=SC2046
+set -- $(image_at -88 152)
+POINTER_X=$1; POINTER_Y=$2
 
-mkdir -p "$work/run"
-(cd "$work/run" && exec "$quellor") >"$work/out.log" 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 1 200); do
-  win=$(xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | head -1) || true
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled Quellor appeared"
+start "$quellor"
 
-windows() { xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | wc -l; }
 # save: Ctrl+S with the pointer over the image, then closes the message box.
 save() {
   xdotool mousemove --window "$win" $POINTER_X $POINTER_Y
   sleep 0.5
   xdotool key ctrl+s
-  for _ in $(seq 1 100); do [ "$(windows)" -ge 2 ] && break; sleep 0.1; done
-  [ "$(windows)" -ge 2 ] || fail "no message box after Ctrl+S"
-  xdotool key Return
-  for _ in $(seq 1 100); do [ "$(windows)" -eq 1 ] && return 0; sleep 0.1; done
-  fail "the message box did not close"
+  box_shown
+  dismiss
 }
-differs() { compare-im6.q16 -metric AE "$1" "$2" null: 2>&1 || true; }
 
 # The panel uncovered, with the arm at the pointer's configuration.
 xdotool mousemove --window "$win" $POINTER_X $POINTER_Y
 sleep 1
-import-im6.q16 -window "$win" "$work/shot.png"
-convert-im6.q16 "$work/shot.png" -crop "${PANEL_W}x${PANEL_H}+${PANEL_X}+${PANEL_Y}" +repage "$work/panel.png"
+shot shot
+crop shot panel PANEL
 
 # 1. Another program's window over the panel's upper left part.
-eval "$(xdotool getwindowgeometry --shell "$win")"
+geometry "$win"
 "$cover_window" $((X + PANEL_X + 20)) $((Y + PANEL_Y + 20)) 200 150 >"$work/cover.log" &
 cover_pid=$!
 for _ in $(seq 1 50); do grep -q ready "$work/cover.log" && break; sleep 0.1; done

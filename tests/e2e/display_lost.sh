@@ -15,10 +15,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/program_lib.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$(dirname "$0")/private_xvfb.sh"
 
 wait_windows() { # wait_windows N: until N windows titled Quellor are mapped
   for _ in $(seq 1 150); do

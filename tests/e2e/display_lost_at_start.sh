@@ -27,10 +27,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/program_lib.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$(dirname "$0")/private_xvfb.sh"
 
 # The program's two lines for an X server that is not there: gone after the
 # connection was made, or gone before.

@@ -21,10 +21,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/program_lib.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$(dirname "$0")/private_xvfb.sh"
 
 # A sanitizer build's own handlers would report a SIGSEGV or SIGBUS and exit
 # with status 1: the signals are left to the program here. A program ended

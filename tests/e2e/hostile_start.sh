@@ -27,10 +27,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+. "$(dirname "$0")/program_lib.sh"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-. "$(dirname "$0")/private_xvfb.sh"
 
 # windows_titled N SECONDS: the ids of the visible Quellor windows once there
 # are N of them, within about SECONDS.

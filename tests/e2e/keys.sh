@@ -21,9 +21,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
 
-# Client-area positions of the window's parts.
-IMAGE_X=8; IMAGE_Y=72; IMAGE_SIZE=360
-PANEL_X=376; PANEL_Y=88; PANEL_W=369; PANEL_H=337
+layout OpenGLPanel1 PANEL
 
 # The program's printing goes to a print server that is not running yet.
 CUPS_SERVER=$work/cups/sock
@@ -32,86 +30,38 @@ HOME=$work
 export CUPS_SERVER CUPS_SERVERROOT HOME
 unset PRINTER LPDEST || true
 
-# start ARGS...: runs quellor in $work/run, sets $win to its window.
-start() {
-  mkdir -p "$work/run"
-  (cd "$work/run" && exec "$quellor" "$@") >"$work/out.log" 2>&1 &
-  pid=$!
-  win=""
-  for _ in $(seq 1 200); do
-    win=$(xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | head -1) || true
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no window titled Quellor appeared"
-}
-# windows: how many windows are titled Quellor (the main one and message boxes).
-windows() { xdotool search --pid "$pid" --name '^Quellor$' 2>/dev/null | wc -l; }
-# dialog_shown: waits until a message box is up.
-dialog_shown() {
-  for _ in $(seq 1 100); do
-    [ "$(windows)" -ge 2 ] && return 0
-    sleep 0.1
-  done
-  fail "no message box appeared"
-}
-# dismiss: closes the message box with Return and waits until it is gone.
-dismiss() {
-  xdotool key Return
-  for _ in $(seq 1 100); do
-    [ "$(windows)" -eq 1 ] && return 0
-    sleep 0.1
-  done
-  fail "the message box did not close"
-}
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
 # Keys go where the pointer is (no window manager here gives the focus):
 # over the working-space view they reach the panel's own window, over the
 # image the form's.
 over_panel() { xdotool mousemove --window "$win" $((PANEL_X + 20)) $((PANEL_Y + 20)); }
-over_form() { xdotool mousemove --window "$win" 790 540; }
 
-shot() { sleep 0.5; import-im6.q16 -window "$win" "$work/$1.png"; }
-crop() { convert-im6.q16 "$work/$1.png" -crop "$3x$4+$5+$6" +repage "$work/$2.png"; }
-differs() { compare-im6.q16 -metric AE "$1" "$2" null: 2>&1 || true; }
-# shows_paving NAME EXPECTED_BMP: shoots until the image is EXPECTED_BMP (a
-# busy machine may repaint late), at most about 10 seconds.
-shows_paving() {
-  convert-im6.q16 "$2" "$work/$1_expected.png"
-  for _ in $(seq 1 20); do
-    shot "$1"
-    crop "$1" "$1_image" $IMAGE_SIZE $IMAGE_SIZE $IMAGE_X $IMAGE_Y
-    [ "$(differs "$work/$1_image.png" "$work/$1_expected.png")" = "0" ] && return 0
-  done
-  fail "$1: the image differs from $2 in $(differs "$work/$1_image.png" "$work/$1_expected.png") pixels"
-}
-
-start
+start "$quellor"
 # 1. Up six times, in the panel's window: the ceiling of six clicks on the up arrow.
 over_panel
 for _ in 1 2 3 4 5 6; do xdotool key Up; sleep 0.2; done
 "$pave" --ceiling 3.500000000000001 --out "$work/raised.bmp"
-shows_paving raised "$work/raised.bmp"
+shows raised "$work/raised.bmp"
 
 # 2. Ctrl+S, in the form's window: both files, named after the ceiling, and
 # a message box naming them.
 over_form
 xdotool key ctrl+s
-dialog_shown
+box_shown
 dismiss
 cd "$work/run"
 [ -f quellor-3.5-paving.png ] && [ -f quellor-3.5-arm.bmp ] || fail "Ctrl+S wrote: $(ls)"
 [ "$(differs quellor-3.5-paving.png "$work/raised.bmp")" = "0" ] || fail "the saved PNG is not quellor-pave's image"
 [ "$(identify-im6.q16 -format '%wx%h' quellor-3.5-arm.bmp)" = "${PANEL_W}x${PANEL_H}" ] ||
   fail "the saved BMP is $(identify-im6.q16 -format '%m %wx%h' quellor-3.5-arm.bmp)"
+sleep 0.5
 shot after_save
-crop after_save panel $PANEL_W $PANEL_H $PANEL_X $PANEL_Y
+crop after_save panel PANEL
 [ "$(differs quellor-3.5-arm.bmp "$work/panel.png")" = "0" ] || fail "the saved BMP is not the panel on screen"
 # Again: new numbered names, the first files untouched.
 cp quellor-3.5-paving.png "$work/first.png"
 cp quellor-3.5-arm.bmp "$work/first.bmp"
 xdotool key ctrl+s
-dialog_shown
+box_shown
 dismiss
 [ -f quellor-3.5-paving-1.png ] && [ -f quellor-3.5-arm-1.bmp ] || fail "the second Ctrl+S wrote: $(ls)"
 cmp -s quellor-3.5-paving.png "$work/first.png" && cmp -s quellor-3.5-arm.bmp "$work/first.bmp" ||
@@ -121,7 +71,7 @@ cd "$work"
 
 # 3. F1 shows the keys in a message box; the window stays.
 xdotool key F1
-dialog_shown
+box_shown
 dismiss
 alive
 
@@ -130,11 +80,11 @@ over_panel
 xdotool key Down
 ceiling=$(awk 'BEGIN { c = 2.3; for (i = 0; i < 6; i++) c += 0.2; printf "%.17g", c - 0.2 }')
 "$pave" --ceiling "$ceiling" --out "$work/lowered.bmp"
-shows_paving lowered "$work/lowered.bmp"
+shows lowered "$work/lowered.bmp"
 
 # 5. Ctrl+P with no print server: the error in a message box, the window stays.
 xdotool key ctrl+p
-dialog_shown
+box_shown
 dismiss
 alive
 # With a private server (it needs root), one job in the default queue.
@@ -164,9 +114,9 @@ ends_with 0
 
 # 7. A window started with another precision and mode shows quellor-pave's
 # paving at those; Ctrl+Q closes it.
-start --precision 0.01 --mode 0
+start "$quellor" --precision 0.01 --mode 0
 "$pave" --precision 0.01 --mode 0 --out "$work/fine.bmp"
-shows_paving fine "$work/fine.bmp"
+shows fine "$work/fine.bmp"
 over_form
 xdotool key ctrl+q
 ends_with 0

@@ -20,22 +20,10 @@ trap cleanup EXIT
 
 MAPPED_WITHIN_MS=1000   # the paving alone takes seconds
 CLOSED_WITHIN_MS=500
-# The status line's band in the client area.
-STATUS_X=8; STATUS_Y=545; STATUS_W=600; STATUS_H=13
-
-ms() { echo $(($(date +%s%N) / 1000000)); }
+status_band
 
 round() {
-  t0=$(ms)
-  "$quellor" --precision 2e-5 >"$work/out.log" 2>&1 &
-  pid=$!
-  win=""
-  while [ -z "$win" ]; do
-    win=$(xdotool search --onlyvisible --name '^Quellor$' 2>/dev/null | head -1) || true
-    [ $(($(ms) - t0)) -lt 20000 ] || fail "no window in 20 s"
-    [ -n "$win" ] || sleep 0.02
-  done
-  mapped=$(($(ms) - t0))
+  start "$quellor" --precision 2e-5
   # The status line tells of the paving: it is not a plain band (once the
   # window has painted, which a loaded machine may delay).
   colours=1

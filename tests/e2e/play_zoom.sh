@@ -18,46 +18,18 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
 
-# Client-area positions of the window's parts.
-IMAGE_X=8; IMAGE_Y=72; IMAGE_SIZE=360
-STATUS_X=8; STATUS_Y=545; STATUS_W=600; STATUS_H=13
+layout Image1 IMAGE
+status_band
 
-start() {
-  "$quellor" "$@" >"$work/out.log" 2>&1 &
-  pid=$!
-  win=""
-  for _ in $(seq 1 200); do
-    win=$(xdotool search --pid "$pid" --onlyvisible --name '^Quellor$' 2>/dev/null | head -1) || true
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || fail "no window titled Quellor appeared"
-  # Keys go to the window under the pointer (no window manager here).
-  xdotool mousemove --window "$win" 790 540
+# open_window ARGS...: starts the program; keys go to the window under the pointer
+# (no window manager here).
+open_window() {
+  start "$quellor" "$@"
+  over_form
 }
-
-shot() { import-im6.q16 -window "$win" "$work/$1.png"; }
 # image NAME: the configuration-space image now on the screen, as NAME.png.
-image() {
-  shot "$1_window"
-  convert-im6.q16 "$work/$1_window.png" -crop "${IMAGE_SIZE}x${IMAGE_SIZE}+${IMAGE_X}+${IMAGE_Y}" +repage "$work/$1.png"
-}
-status_line() {
-  shot "$1_window"
-  convert-im6.q16 "$work/$1_window.png" -crop "${STATUS_W}x${STATUS_H}+${STATUS_X}+${STATUS_Y}" +repage "$work/$1.png"
-}
-differs() { compare-im6.q16 -metric AE "$1" "$2" null: 2>&1 || true; }
-# shows NAME EXPECTED: waits (up to about 10 s on a busy machine) until the
-# image is EXPECTED pixel for pixel.
-shows() {
-  convert-im6.q16 "$2" "$work/$1_expected.png"
-  for _ in $(seq 1 40); do
-    image "$1"
-    [ "$(differs "$work/$1.png" "$work/$1_expected.png")" = "0" ] && return 0
-    sleep 0.25
-  done
-  fail "$1: the image differs from $2 in $(differs "$work/$1.png" "$work/$1_expected.png") pixels"
-}
+image() { shot "$1_window"; crop "$1_window" "$1" IMAGE; }
+status_line() { shot "$1_window"; crop "$1_window" "$1" STATUS; }
 white() { convert-im6.q16 "$work/$1.png" -fill black +opaque white -format '%[fx:mean*w*h]' info:; }
 
 "$pave" --out "$work/home.bmp"
@@ -65,7 +37,7 @@ white() { convert-im6.q16 "$work/$1.png" -fill black +opaque white -format '%[fx
 
 # 1. Space plays the paving from a white image: a moment later part of it
 # is still white and the status line tells of the play.
-start
+open_window
 shows first "$work/home.bmp"
 xdotool key space
 sleep 1
@@ -110,7 +82,7 @@ shows depth_ended "$work/home_depth.bmp"
 # pointer's pixel corner stays there, the width halves). M left the window
 # depth first.
 zoom() {  # zoom LO1 HI1 LO2 HI2 X Y -> the domain after one notch
-  awk -v lo1="$1" -v hi1="$2" -v lo2="$3" -v hi2="$4" -v x="$5" -v y="$6" -v n="$IMAGE_SIZE" 'BEGIN {
+  awk -v lo1="$1" -v hi1="$2" -v lo2="$3" -v hi2="$4" -v x="$5" -v y="$6" -v n="$IMAGE_W" 'BEGIN {
     a1 = lo1 + x * ((hi1 - lo1) / n); a2 = hi2 - y * ((hi2 - lo2) / n)
     w1 = (hi1 - lo1) / 2; w2 = (hi2 - lo2) / 2
     l1 = a1 - x * (w1 / n); h2 = a2 + y * (w2 / n)
@@ -131,7 +103,7 @@ shows zoomed "$work/zoomed.bmp"
 xdotool mousemove --window "$win" $((IMAGE_X + 100)) $((IMAGE_Y + 100)) mousedown 2
 xdotool mousemove --window "$win" $((IMAGE_X + 115)) $((IMAGE_Y + 95))
 xdotool mousemove --window "$win" $((IMAGE_X + 130)) $((IMAGE_Y + 90)) mouseup 2
-view=$(awk -v lo1="$1" -v hi1="$2" -v lo2="$3" -v hi2="$4" -v n="$IMAGE_SIZE" 'BEGIN {
+view=$(awk -v lo1="$1" -v hi1="$2" -v lo2="$3" -v hi2="$4" -v n="$IMAGE_W" 'BEGIN {
   w1 = hi1 - lo1; w2 = hi2 - lo2
   l1 = lo1 - 30 * (w1 / n); h2 = hi2 + (-10) * (w2 / n)
   printf "%.17g %.17g %.17g %.17g\n", l1, l1 + w1, h2 - w2, h2 }')
@@ -140,13 +112,14 @@ set -- $view
 shows dragged "$work/dragged.bmp"
 [ "$(differs "$work/zoomed.png" "$work/dragged.png")" != "0" ] || fail "the drag changed nothing"
 # 8. Home: the whole plane again.
-xdotool mousemove --window "$win" 790 540 key Home
+over_form
+xdotool key Home
 shows home_again "$work/home_depth.bmp"
 xdotool key Escape
 ends_with 0
 
 # 9. --play starts playing at once; End finishes it.
-start --play
+open_window --play
 sleep 0.5
 image at_start
 [ "$(white at_start)" -gt 1000 ] || fail "--play did not start a play"

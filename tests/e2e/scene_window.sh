@@ -21,9 +21,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
 
-# Client-area positions of the window's parts.
-IMAGE_X=8; IMAGE_Y=72; IMAGE_SIZE=360
-PANEL_X=376; PANEL_Y=88; PANEL_W=369; PANEL_H=337
+layout OpenGLPanel1 PANEL
 # The working-space view shows the arm's plane through a perspective of 45
 # degrees at a distance of 10: half its height is 10 tan 22.5 degrees.
 HALF_H=4.142135623730951
@@ -34,24 +32,12 @@ panel_x() { awk -v x="$1" -v h=$HALF_H -v w=$PANEL_W -v ph=$PANEL_H -v l=$PANEL_
 panel_y() { awk -v y="$1" -v h=$HALF_H -v ph=$PANEL_H -v t=$PANEL_Y \
   'BEGIN { printf "%d", t + (1 - y / h) / 2 * ph }'; }
 
-windows() { xdotool search --name "^$1" 2>/dev/null | wc -l; }
-dismiss() {
-  for _ in $(seq 1 100); do [ "$(windows Quellor)" -ge 2 ] && break; sleep 0.1; done
-  [ "$(windows Quellor)" -ge 2 ] || fail "no message box appeared"
-  xdotool key Return
-  for _ in $(seq 1 100); do [ "$(windows Quellor)" -eq 1 ] && return 0; sleep 0.1; done
-  fail "the message box did not close"
-}
-# pixel X Y: the colour of a window pixel as r,g,b.
-pixel() {
-  import-im6.q16 -window "$win" -depth 8 "$work/px.ppm"
-  convert-im6.q16 "$work/px.ppm" -crop "1x1+$1+$2" -depth 8 txt:- | sed -n 2p | sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/'
-}
-differs() { compare-im6.q16 -metric AE "$1" "$2" null: 2>&1 || true; }
 # save: Ctrl+S over the form; the newest scene file and paving are
 # $work/run/$scene and $work/run/$paving.
 save() {
-  xdotool mousemove --window "$win" 790 540 key ctrl+s
+  over_form
+  xdotool key ctrl+s
+  box_shown
   dismiss
   scene=$(cd "$work/run" && ls -t *-scene*.toml | head -1)
   paving=$(cd "$work/run" && ls -t *-paving*.png | head -1)
@@ -75,28 +61,23 @@ status=0
 # 2. The pillar scene: its name in the title.
 mkdir -p "$work/run"
 cp "$examples/pillar.toml" "$work/run/"
-(cd "$work/run" && exec "$quellor" --scene pillar.toml) >"$work/out.log" 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 1 200); do
-  win=$(xdotool search --name '^Quellor - Pillar$' 2>/dev/null | head -1) || true
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled 'Quellor - Pillar' appeared"
+start --title 'Quellor - Pillar' "$quellor" --scene pillar.toml
 sleep 1
 
 # 3. The arm over the pillar's image: the first link at 20 degrees, the
 # second straight on, passes through the pillar. The configuration space is
 # blue there, and so is the arm; at 90 and -90 degrees it clears the pillar
 # and is red.
-xdotool mousemove --window "$win" $((IMAGE_X + 200)) $((IMAGE_Y + 180))
+# shellcheck disable=SC2046
+xdotool mousemove --window "$win" $(image_at 20 0)
 sleep 0.5
-[ "$(pixel $((IMAGE_X + 200)) $((IMAGE_Y + 180)))" = "0,0,255" ] || fail "the configuration (20, 0) is not blue"
+# shellcheck disable=SC2046
+[ "$(pixel $(image_at 20 0))" = "0,0,255" ] || fail "the configuration (20, 0) is not blue"
 # A point of the first link, 1 from the shoulder at 20 degrees.
 link_x=$(panel_x 0.9396926); link_y=$(panel_y 0.3420201)
 [ "$(pixel "$link_x" "$link_y")" = "0,0,255" ] || fail "the arm over the pillar is $(pixel "$link_x" "$link_y"), not blue"
-xdotool mousemove --window "$win" $((IMAGE_X + 270)) $((IMAGE_Y + 270))
+# shellcheck disable=SC2046
+xdotool mousemove --window "$win" $(image_at 90 -90)
 sleep 0.5
 link_x=$(panel_x 0); link_y=$(panel_y 1)
 [ "$(pixel "$link_x" "$link_y")" = "255,0,0" ] || fail "the arm clear of the pillar is $(pixel "$link_x" "$link_y"), not red"
@@ -136,7 +117,5 @@ save
 [ "$(grep -c '^\[\[obstacle\]\]' "$work/run/$scene")" -eq 1 ] || fail "the disc was not removed: $(cat "$work/run/$scene")"
 follows "without the disc"
 
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=""
+stop
 echo "PASS"

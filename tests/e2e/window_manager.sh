@@ -18,10 +18,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/program_lib.sh"
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps installs it)"
 
-. "$(dirname "$0")/private_xvfb.sh"
 start_server 24
 
 # The window manager, with its default configuration and no session.
@@ -35,36 +34,19 @@ for _ in $(seq 1 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start: $(cat "$work/openbox.log")"
 
-mkdir -p "$work/run"
-(cd "$work/run" && exec "$quellor") >"$work/out.log" 2>&1 &
-pid=$!
-win=""
-for _ in $(seq 1 200); do
-  win=$(xdotool search --onlyvisible --name '^Quellor$' 2>/dev/null | head -1) || true
-  [ -n "$win" ] && break
-  sleep 0.1
-done
-[ -n "$win" ] || fail "no window titled Quellor appeared"
+start "$quellor"
 sleep 1
-hex() { printf '0x%x' "$1"; }
 # above LOWER UPPER: whether UPPER is stacked above LOWER by the window manager.
 above() {
   xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr -d ' ' | tr ',' '\n' |
     awk -v lower="$(hex "$1")" -v upper="$(hex "$2")" '$1 == lower { l = NR } $1 == upper { u = NR }
                                                       END { exit !(l && u && u > l) }'
 }
-alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended"; }
 
 # F1 in the window (the window manager gave it the focus): the box.
 xdotool windowactivate --sync "$win" 2>/dev/null || true
 xdotool key F1
-box=""
-for _ in $(seq 1 100); do
-  box=$(xdotool search --onlyvisible --name '^Quellor$' 2>/dev/null | grep -v "^$win\$" | head -1) || true
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "F1 showed no box"
+box_shown
 sleep 0.5
 above "$win" "$box" || fail "the box is not above the window"
 
@@ -87,13 +69,5 @@ xdotool key Return
 sleep 0.5
 xdotool search --onlyvisible --name '^Quellor$' | grep -q "^$box\$" && fail "Return did not close the box"
 "$close_window" "$win"
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the close request did not end the program"
-status=0
-wait "$pid" || status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+ends_with 0
 echo "PASS"
