@@ -64,13 +64,19 @@ ink() { convert-im6.q16 "$1" -bordercolor '#F0F0F0' -border 1 -fuzz 25% -trim -f
 for ceiling in 2.55 123.456; do
   case $ceiling in 2.55) text=2.55 ;; 123.456) text=123 ;; esac
   launch Quellor "$quellor" --ceiling "$ceiling"
-  timeout 60 import-im6.q16 -window "$win" "$work/label_$text.png" || fail "no screenshot of the window"
-  stop
-  convert-im6.q16 "$work/label_$text.png" -crop "$((CLIENT_W - VIEW_RIGHT))x$LABEL_H+$VIEW_RIGHT+$LABEL_Y" +repage \
-    "$work/label_${text}_band.png"
-  set -- $(ink "$work/label_${text}_band.png")
-  shown=$1; right=$(($3 + $1 + VIEW_RIGHT))
   expected=$(convert-im6.q16 -font "$label_font" -density 72 -pointsize $LABEL_PX "label:$text" -trim -format '%w' info:)
+  # A loaded machine may paint the window a while after it is shown: the
+  # label is read again until its ink is there, for up to ten seconds.
+  for _ in $(seq 1 40); do
+    timeout 60 import-im6.q16 -window "$win" "$work/label_$text.png" || fail "no screenshot of the window"
+    convert-im6.q16 "$work/label_$text.png" -crop "$((CLIENT_W - VIEW_RIGHT))x$LABEL_H+$VIEW_RIGHT+$LABEL_Y" +repage \
+      "$work/label_${text}_band.png"
+    set -- $(ink "$work/label_${text}_band.png")
+    [ "$1" -ge $((expected - 1)) ] && break
+    sleep 0.25
+  done
+  stop
+  shown=$1; right=$(($3 + $1 + VIEW_RIGHT))
   [ $((shown - expected)) -ge -1 ] && [ $((shown - expected)) -le 1 ] ||
     fail "ceiling $ceiling: the label's ink is $shown pixels wide, \"$text\" is $expected"
   [ "$right" -lt "$CLIENT_W" ] || fail "ceiling $ceiling: the label reaches the window's edge"
