@@ -1,6 +1,9 @@
-// The main window's handlers: the update operation that repaves the
-// configuration space, the ceiling buttons, the mouse over the image, and the
-// keys that save, print and close.
+// The main window's handlers, each a few lines over the window's parts: the
+// update operation that repaves the configuration space (PavingRun), the
+// ceiling buttons, the mouse over the image (the labels, the arm's verdict,
+// the view's zoom and drag: ViewNavigator) and over the working space
+// (ObstacleEditor), the keys (KeyTable), the play (PlayControl), saving and
+// printing, and the one place that writes the status line.
 #include "Unit1.h"
 
 #include "Arm.h"
@@ -21,7 +24,6 @@
 #include <ctime>
 #include <optional>
 #include <chrono>
-#include <thread>
 
 TForm1* Form1 = nullptr;
 box domain(2, true);
