@@ -1,10 +1,11 @@
-// The paving thread: paves through the paver's context-carrying entries and
+// The paving thread: paves the view with a feasibility test of its own and
 // reports its progress and outcome through atomics.
 #include "BackgroundPaving.h"
 
 #include "PavingPlay.h"
 
 #include <chrono>
+#include <optional>
 
 BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision,
                                    long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
@@ -48,22 +49,34 @@ void BackgroundPaving::Wait() const
 
 void BackgroundPaving::Run()
 {
+    // The paving reads only what this object owns: its test is built here
+    // from the copies of the scene and the ceiling.
+    const FeasibilityTest test(scene_, ceiling_);
     PavingControl control;
     control.maxBoxes = maxBoxes_;
-    control.ceiling = &ceiling_;
-    control.scene = &scene_;
     control.cancel = &cancel_;
     control.progress = [this](long long boxes, int) { boxes_.store(boxes, std::memory_order_relaxed); };
+    const std::optional<PavingOrder> order = OrderOfMode(mode_);
+    const box paved = view_.Shown();
     Outcome outcome = Outcome::Finished;
     try {
-        if (product_ == Product::Image)
-            PaveDomain(bitmap_, view_.Shown(), mode_, precision_, nullptr, &control);
-        else
-            paints_ = PavingPlay::Record(view_, mode_, precision_, control);
-    } catch (const PavingTooFine&) {
-        outcome = Outcome::TooFine;
-    } catch (const PavingCancelled&) {
-        outcome = Outcome::Finished;  // nobody reads an abandoned paving
+        PavingResult result;
+        if (product_ == Product::Image) {
+            ViewPainter painter(bitmap_, PlaneView(paved));
+            painter.Clear();
+            if (order)
+                result = Pave(paved, test, *order, precision_, control, &painter);
+        } else {
+            PaintRecorder recorder;
+            if (order)
+                result = Pave(paved, test, *order, precision_, control, &recorder);
+            if (result.outcome == PavingOutcome::Complete)
+                paints_ = {std::move(recorder.paints), std::move(recorder.waiting)};
+        }
+        // An abandoned paving is read by nobody; one stopped by its budget
+        // keeps the part painted.
+        if (result.outcome == PavingOutcome::TooFine)
+            outcome = Outcome::TooFine;
     } catch (const std::exception&) {
         outcome = Outcome::TooFine;  // out of memory: the part painted stays
     }
