@@ -8,22 +8,25 @@
 
 namespace {
 
-double ceiling = 2.3;
+const double ceiling = 2.3;
 
-const std::vector<PavedBox>& Boxes(double precision)
+const Paving& Boxes(double precision)
 {
-    SetCeilingSource(&ceiling);
-    static std::vector<PavedBox> coarse = PaveBoxes(kSiviaQueue, kPavingPrecision, nullptr, nullptr);
-    static std::vector<PavedBox> fine = PaveBoxes(kSiviaQueue, 0.002, nullptr, nullptr);
+    const auto pave = [](double p) {
+        const FeasibilityTest test(armscene::BuiltInScene(), ceiling);
+        return PaveToPaving(PlaneView().Shown(), test, PavingOrder::BreadthFirst, p, PavingControl{});
+    };
+    static const Paving coarse = pave(kPavingPrecision);
+    static const Paving fine = pave(0.002);
     return precision == kPavingPrecision ? coarse : fine;
 }
 
 void Vector(benchmark::State& state, PavingFormat format)
 {
-    const std::vector<PavedBox>& boxes = Boxes(kPavingPrecision);
+    const Paving& boxes = Boxes(kPavingPrecision);
     for (auto _ : state)
         benchmark::DoNotOptimize(EncodeVectorPaving(format, boxes, PavingCaption{ceiling, kPavingPrecision}));
-    state.counters["boxes"] = static_cast<double>(boxes.size());
+    state.counters["boxes"] = static_cast<double>(boxes.Size());
 }
 void BM_WriteSvg(benchmark::State& state) { Vector(state, PavingFormat::Svg); }
 void BM_WritePdf(benchmark::State& state) { Vector(state, PavingFormat::Pdf); }
@@ -32,10 +35,10 @@ BENCHMARK(BM_WritePdf)->Unit(benchmark::kMillisecond);
 
 void BM_WriteCsvFine(benchmark::State& state)
 {
-    const std::vector<PavedBox>& boxes = Boxes(0.002);
+    const Paving& boxes = Boxes(0.002);
     for (auto _ : state)
         benchmark::DoNotOptimize(PavedBoxesCsv(boxes));
-    state.counters["lines"] = static_cast<double>(boxes.size());
+    state.counters["lines"] = static_cast<double>(boxes.Size());
 }
 BENCHMARK(BM_WriteCsvFine)->Unit(benchmark::kMillisecond);
 

@@ -348,24 +348,6 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// Tells the painter (when there is one) of every paint, and the collector
-// (when there is one) of the final boxes.
-class ImageAndBoxes : public PavingObserver {
-public:
-    ImageAndBoxes(PavingObserver* painter, PavingObserver* collector) : painter_(painter), collector_(collector) {}
-    void OnPaint(const box& b, SiviaRow row, int depth, std::size_t waiting) override
-    {
-        if (painter_)
-            painter_->OnPaint(b, row, depth, waiting);
-        if (collector_ && row != srHalf)
-            collector_->OnPaint(b, row, depth, waiting);
-    }
-
-private:
-    PavingObserver* painter_;
-    PavingObserver* collector_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -395,7 +377,7 @@ int main(int argc, char** argv)
         ViewPainter painter(picture, view);
         const box domain = DomainBox(o.domain);
         PavingCollector collector(domain);
-        ImageAndBoxes observer(raster ? &painter : nullptr, !raster || !o.boxes.empty() ? &collector : nullptr);
+        ObserverPair observer(raster ? &painter : nullptr, !raster || !o.boxes.empty() ? &collector : nullptr);
         if (raster)
             painter.Clear();
         const PavingResult result = Pave(domain, test, order, precision, control, &observer);
@@ -406,10 +388,7 @@ int main(int argc, char** argv)
         if (raster)
             image = o.format == PavingFormat::Bmp ? picture.Picture()->SaveToBytes()
                                                   : EncodePng(picture.Picture()->Surface());
-        std::vector<PavedBox> boxes;
-        boxes.reserve(collector.Result().Size());
-        for (const PaintedBox& b : collector.Result())
-            boxes.push_back(PavedBox{b.lo1, b.hi1, b.lo2, b.hi2, b.row});
+        const Paving& boxes = collector.Result();
         if (!raster) {
             image = EncodeVectorPaving(
                 o.format, boxes,

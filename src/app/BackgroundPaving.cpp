@@ -1,5 +1,5 @@
-// The paving thread: paves the view with a feasibility test of its own and
-// reports its progress and outcome through atomics.
+// The paving thread: paves the view with its own copy of a feasibility test
+// and reports its progress and outcome through atomics.
 #include "BackgroundPaving.h"
 
 #include "PavingPlay.h"
@@ -8,25 +8,23 @@
 #include <optional>
 
 BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision,
-                                   long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
-    : BackgroundPaving(Product::Image, width, height, view, mode, precision, maxBoxes, ceiling, scene)
+                                   long long maxBoxes, const FeasibilityTest& test)
+    : BackgroundPaving(Product::Image, width, height, view, mode, precision, maxBoxes, test)
 {}
 
 BackgroundPaving::BackgroundPaving(Product product, const PlaneView& view, int mode, double precision,
-                                   long long maxBoxes, double ceiling, const armscene::ArmScene& scene)
-    : BackgroundPaving(product, 0, 0, view, mode, precision, maxBoxes, ceiling, scene)
+                                   long long maxBoxes, const FeasibilityTest& test)
+    : BackgroundPaving(product, 0, 0, view, mode, precision, maxBoxes, test)
 {}
 
 BackgroundPaving::BackgroundPaving(Product product, int width, int height, const PlaneView& view, int mode,
-                                   double precision, long long maxBoxes, double ceiling,
-                                   const armscene::ArmScene& scene)
+                                   double precision, long long maxBoxes, const FeasibilityTest& test)
     : product_(product),
       view_(view),
       mode_(mode),
       precision_(precision),
       maxBoxes_(maxBoxes),
-      ceiling_(ceiling),
-      scene_(scene)
+      test_(test)
 {
     if (product_ == Product::Image) {
         bitmap_.SetSize(width, height);
@@ -49,9 +47,7 @@ void BackgroundPaving::Wait() const
 
 void BackgroundPaving::Run()
 {
-    // The paving reads only what this object owns: its test is built here
-    // from the copies of the scene and the ceiling.
-    const FeasibilityTest test(scene_, ceiling_);
+    // The paving reads only what this object owns.
     PavingControl control;
     control.maxBoxes = maxBoxes_;
     control.cancel = &cancel_;
@@ -64,14 +60,16 @@ void BackgroundPaving::Run()
         if (product_ == Product::Image) {
             ViewPainter painter(bitmap_, PlaneView(paved));
             painter.Clear();
+            PavingCollector collector(paved);
+            ObserverPair both(&painter, &collector);
             if (order)
-                result = Pave(paved, test, *order, precision_, control, &painter);
+                result = Pave(paved, test_, *order, precision_, control, &both);
+            paving_ = collector.Take();
         } else {
-            PaintRecorder recorder;
-            if (order)
-                result = Pave(paved, test, *order, precision_, control, &recorder);
+            PaintRecording recording;
+            result = PavingPlay::Record(view_, mode_, precision_, test_, control, recording);
             if (result.outcome == PavingOutcome::Complete)
-                paints_ = {std::move(recorder.paints), std::move(recorder.waiting)};
+                paints_ = std::move(recording);
         }
         // An abandoned paving is read by nobody; one stopped by its budget
         // keeps the part painted.

@@ -1,12 +1,14 @@
 // A paving of a view of the configuration space on a thread of its own, with
-// copies of the ceiling and scene it paves under: painted into a bitmap of
-// its own, or recorded paint by paint for a play. The window stays
-// responsive meanwhile and takes the bitmap or the paints once it is done.
+// a feasibility test of its own: painted into a bitmap of its own (and kept
+// as data), or recorded paint by paint for a play. The window stays
+// responsive meanwhile and takes the bitmap and the paving, or the paints,
+// once it is done.
 #pragma once
 
-#include "ArmScene.h"
+#include "Feasibility.h"
 #include "Graphics.h"
 #include "PavingPlay.h"
+#include "PavingObservers.h"
 #include "PlaneView.h"
 #include "Sivia.h"
 
@@ -22,10 +24,10 @@ public:
 
     // Starts paving `view` onto a `width` x `height` image.
     BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision, long long maxBoxes,
-                     double ceiling, const armscene::ArmScene& scene);
+                     const FeasibilityTest& test);
     // Starts recording the paints of the paving of `view` (no image).
     BackgroundPaving(Product product, const PlaneView& view, int mode, double precision, long long maxBoxes,
-                     double ceiling, const armscene::ArmScene& scene);
+                     const FeasibilityTest& test);
     // Abandons the paving if it still runs, and waits for its thread (which
     // stops before its next box).
     ~BackgroundPaving();
@@ -45,13 +47,16 @@ public:
     long long MaxBoxes() const { return maxBoxes_; }
     // The paving's image; read it only once State() is not Running.
     const TBitmap& Bitmap() const { return bitmap_; }
+    // The paving's final boxes, handed over once State() is not Running
+    // (those classified within the budget when it stopped there).
+    Paving TakePaving() { return std::move(paving_); }
     // The recorded paints, handed over once State() is not Running.
     PaintRecording TakePaints() { return std::move(paints_); }
 
 private:
     // Both: an image of `width` x `height`, or the paints (no image).
     BackgroundPaving(Product product, int width, int height, const PlaneView& view, int mode, double precision,
-                     long long maxBoxes, double ceiling, const armscene::ArmScene& scene);
+                     long long maxBoxes, const FeasibilityTest& test);
     void Run();
 
     const Product product_;
@@ -59,9 +64,9 @@ private:
     const int mode_;
     const double precision_;
     const long long maxBoxes_;
-    const double ceiling_;
-    const armscene::ArmScene scene_;
+    const FeasibilityTest test_;
     TBitmap bitmap_;
+    Paving paving_;
     PaintRecording paints_;
     std::atomic<bool> cancel_{false};
     std::atomic<long long> boxes_{0};

@@ -3,19 +3,6 @@
 
 #include <algorithm>
 
-namespace {
-PavingControl Budget(long long maxBoxes)
-{
-    PavingControl control;
-    control.maxBoxes = maxBoxes;
-    return control;
-}
-}  // namespace
-
-PavingPlay::PavingPlay(const PlaneView& view, int mode, double precision, long long maxBoxes, int width, int height)
-    : PavingPlay(view, mode, Record(view, mode, precision, Budget(maxBoxes)), width, height)
-{}
-
 PavingPlay::PavingPlay(const PlaneView& view, int mode, PaintRecording recording, int width, int height)
     : view_(view), mode_(mode), paints_(std::move(recording.paints)), waiting_(std::move(recording.waiting))
 {
@@ -23,12 +10,16 @@ PavingPlay::PavingPlay(const PlaneView& view, int mode, PaintRecording recording
     view_.Clear(*image_.Canvas(), width, height, clWhite);
 }
 
-PaintRecording PavingPlay::Record(const PlaneView& view, int mode, double precision, const PavingControl& control)
+PavingResult PavingPlay::Record(const PlaneView& view, int mode, double precision, const FeasibilityTest& test,
+                                const PavingControl& control, PaintRecording& recording)
 {
+    const std::optional<PavingOrder> order = OrderOfMode(mode);
+    if (!order)
+        return {};
     PaintRecorder recorder;
-    box paved = view.Shown();
-    SiviaPave(paved, mode, precision, nullptr, &recorder, &control);
-    return {std::move(recorder.paints), std::move(recorder.waiting)};
+    const PavingResult result = Pave(view.Shown(), test, *order, precision, control, &recorder);
+    recording = {std::move(recorder.paints), std::move(recorder.waiting)};
+    return result;
 }
 
 void PavingPlay::ShowUpTo(std::size_t count)

@@ -22,20 +22,15 @@ struct PaintRecording {
 
 class PavingPlay {
 public:
-    // Records the paving of `view` at `precision` in `mode` under the robot
-    // test's current ceiling and scene, to be shown on a `width` x `height`
-    // image (white at first). Raises PavingTooFine when the paving would
-    // classify more than `maxBoxes` boxes.
-    PavingPlay(const PlaneView& view, int mode, double precision, long long maxBoxes, int width, int height);
     // Plays `recording`, the recording of the paving of `view` in `mode`.
     PavingPlay(const PlaneView& view, int mode, PaintRecording recording, int width, int height);
 
-    // The paints of the paving of `view` at `precision` in `mode`, within
-    // `control` (its budget, deadline, cancel flag, ceiling and scene; the
-    // robot test's sources where it names none). Touches nothing shared: it
-    // may run on a thread of its own when `control` carries the ceiling and
-    // the scene.
-    static PaintRecording Record(const PlaneView& view, int mode, double precision, const PavingControl& control);
+    // Records into `recording` the paints of the paving of `view` with
+    // `test` at `precision` in `mode`, within `control`; the outcome says
+    // whether the recording is whole. Touches nothing shared: it may run on
+    // a thread of its own.
+    static PavingResult Record(const PlaneView& view, int mode, double precision, const FeasibilityTest& test,
+                               const PavingControl& control, PaintRecording& recording);
 
     int Mode() const { return mode_; }
     std::size_t Total() const { return paints_.size(); }

@@ -40,34 +40,30 @@ void PavingRun::Abandon()
     background_.reset();
 }
 
-void PavingRun::Pave(const Job& job, const std::function<void(const PavingControl&, SiviaStats&)>& paveHere)
+void PavingRun::Pave(const Job& job, const PaveHere& paveHere)
 {
     background_.reset();
+    shown_ = Paving();
     budgetStopped_ = false;
     PavingControl control;
     control.maxBoxes = std::min(job.maxBoxes, kForegroundBoxes);
     control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
-    lastBoxes_ = 0;
-    bool goOn = false;
-    try {
-        SiviaStats stats;
-        paveHere(control, stats);
-        lastBoxes_ = stats.red + stats.blue + stats.yellow + stats.bisections;
-    } catch (const PavingTooFine& e) {
-        lastBoxes_ = e.MaxBoxes();
-        if (job.maxBoxes <= kForegroundBoxes)
-            ShowBudgetStop(e.Precision(), e.MaxBoxes());
-        else
-            goOn = true;
-    } catch (const PavingOutOfTime&) {
-        goOn = true;
+    PavingCollector collector(job.view.Shown());
+    const PavingResult result = paveHere(control, collector);
+    shown_ = collector.Take();
+    const bool stopped = result.outcome == PavingOutcome::TooFine;
+    lastBoxes_ = stopped ? control.maxBoxes : result.classified;
+    if (stopped && job.maxBoxes <= kForegroundBoxes) {
+        ShowBudgetStop(job.precision, control.maxBoxes);
+        return;
     }
-    if (goOn) {
-        background_ = std::make_unique<BackgroundPaving>(job.width, job.height, job.view, job.mode, job.precision,
-                                                         job.maxBoxes, job.ceiling, *job.scene);
-        timer_.SetEnabled(true);
-        Tick();
-    }
+    if (!stopped && result.outcome != PavingOutcome::OutOfTime)
+        return;
+    shown_ = Paving();
+    background_ = std::make_unique<BackgroundPaving>(job.width, job.height, job.view, job.mode, job.precision,
+                                                     job.maxBoxes, job.test);
+    timer_.SetEnabled(true);
+    Tick();
 }
 
 void PavingRun::Record(const Job& job)
@@ -81,20 +77,22 @@ void PavingRun::Record(const Job& job)
     PavingControl control;
     control.maxBoxes = job.maxBoxes;
     control.deadline = std::chrono::steady_clock::now() + kForegroundTime;
-    control.ceiling = &job.ceiling;
-    control.scene = job.scene;
     PaintRecording paints;
     try {
-        paints = PavingPlay::Record(job.view, job.mode, job.precision, control);
-    } catch (const PavingTooFine& e) {
-        events_.refused(TooLongToPlay(e.Precision(), e.MaxBoxes()));
-        return;
-    } catch (const PavingOutOfTime&) {
-        recording_ = std::make_unique<BackgroundPaving>(BackgroundPaving::Product::Paints, job.view, job.mode,
-                                                        job.precision, job.maxBoxes, job.ceiling, *job.scene);
-        timer_.SetEnabled(true);
-        Tick();
-        return;
+        switch (PavingPlay::Record(job.view, job.mode, job.precision, job.test, control, paints).outcome) {
+        case PavingOutcome::TooFine:
+            events_.refused(TooLongToPlay(job.precision, job.maxBoxes));
+            return;
+        case PavingOutcome::OutOfTime:
+            recording_ = std::make_unique<BackgroundPaving>(BackgroundPaving::Product::Paints, job.view, job.mode,
+                                                            job.precision, job.maxBoxes, job.test);
+            timer_.SetEnabled(true);
+            Tick();
+            return;
+        case PavingOutcome::Complete:
+        case PavingOutcome::Cancelled:
+            break;
+        }
     } catch (const std::bad_alloc&) {
         events_.refused(kNoMemoryToPlay);
         return;
@@ -148,6 +146,7 @@ void PavingRun::Tick()
     if (!recording_)
         timer_.SetEnabled(false);
     const std::unique_ptr<BackgroundPaving> done = std::move(background_);
+    shown_ = done->TakePaving();
     events_.paved(done->Bitmap());
     lastBoxes_ = outcome == BackgroundPaving::Outcome::TooFine ? done->MaxBoxes() : done->Boxes();
     if (outcome == BackgroundPaving::Outcome::TooFine)

@@ -6,7 +6,7 @@
 // of a paving stopped at its budget, and of a play refused.
 #pragma once
 
-#include "ArmScene.h"
+#include "Feasibility.h"
 #include "BackgroundPaving.h"
 #include "PavingPlay.h"
 #include "PlaneView.h"
@@ -33,14 +33,13 @@ constexpr long long kPlayMaxBoxes = 250'000;
 class PavingRun {
 public:
     // What is paved: a view in a mode at a precision (the view's own), within
-    // a budget, under a ceiling and a scene, onto an image of a size.
+    // a budget, with a feasibility test, onto an image of a size.
     struct Job {
         PlaneView view;
         int mode;
         double precision;
         long long maxBoxes;
-        double ceiling;
-        const armscene::ArmScene* scene;
+        FeasibilityTest test;
         int width, height;
     };
     // What the window does with the outcomes.
@@ -59,12 +58,14 @@ public:
     PavingRun(const PavingRun&) = delete;
     PavingRun& operator=(const PavingRun&) = delete;
 
-    // Paves `job` through `paveHere` (which paves into the window's image
-    // under the control it is given and fills the counts) for up to a
-    // frame; past that, again behind the window. A paving still running is
-    // abandoned for this one. A budget reached here (at most the foreground
-    // share) stops the paving, as one reached behind the window does.
-    void Pave(const Job& job, const std::function<void(const PavingControl&, SiviaStats&)>& paveHere);
+    // How the window paves a job into its own image: under the control it is
+    // given, telling the watcher of every paint.
+    using PaveHere = std::function<PavingResult(const PavingControl&, PavingObserver& watcher)>;
+    // Paves `job` through `paveHere` for up to a frame; past that, again
+    // behind the window. A paving still running is abandoned for this one.
+    // A budget reached here (at most the foreground share) stops the
+    // paving, as one reached behind the window does.
+    void Pave(const Job& job, const PaveHere& paveHere);
     // Records the paints of `job` for a play, here for up to a frame or
     // behind the window; `recorded` or `refused` follows, at once or later.
     // A paving known to need more boxes than the job's budget is refused at
@@ -79,6 +80,10 @@ public:
     bool Recording() const { return recording_ != nullptr; }
     // Whether the last paving stopped at its budget (its image is partial).
     bool BudgetStopped() const { return budgetStopped_; }
+    // The final boxes of the last paving once it is done (those classified
+    // within its budget when it stopped there); none while it runs behind
+    // the window.
+    const Paving& Shown() const { return shown_; }
 
     // Waits for what runs behind the window (everything, or the recording
     // alone) and takes it (for tests and saving).
@@ -92,6 +97,7 @@ private:
     Events events_;
     std::unique_ptr<BackgroundPaving> background_;
     std::unique_ptr<BackgroundPaving> recording_;
+    Paving shown_;
     TTimer timer_;
     // Boxes the last paving classified (at least), 0 while unknown.
     long long lastBoxes_ = 0;

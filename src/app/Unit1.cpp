@@ -194,33 +194,36 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     // far stays.
     StopPlay();
     Report(StatusSource::Outcome, "");
-    run_.Pave(CurrentJob(Settings.maxBoxes), [this](const PavingControl& control, SiviaStats& stats) {
-        Repave(mode_, Settings.precision, &stats, &control);
+    ShowCeiling();
+    const PavingRun::Job job = CurrentJob(Settings.maxBoxes);
+    run_.Pave(job, [this, &job](const PavingControl& control, PavingObserver& watcher) {
+        return Repave(job, control, watcher);
     });
     OpenGLPanel1->Repaint();
 }
 
 PavingRun::Job TForm1::CurrentJob(long long maxBoxes) const
 {
-    return {navigator_.View(), mode_,  ViewPrecision(),       maxBoxes,
-            ceiling,           &scene, Image1->ClientWidth(), Image1->ClientHeight()};
+    return {navigator_.View(),
+            mode_,
+            ViewPrecision(),
+            maxBoxes,
+            FeasibilityTest(scene, ceiling),
+            Image1->ClientWidth(),
+            Image1->ClientHeight()};
 }
 
 void TForm1::FinishPaving() { run_.FinishAll(); }
 
 void TForm1::FinishRecording() { run_.FinishRecording(); }
 
-void TForm1::Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control)
+PavingResult TForm1::Repave(const PavingRun::Job& job, const PavingControl& control, PavingObserver& watcher)
 {
-    ShowCeiling();
-    const PlaneView& view = navigator_.View();
-    if (view.IsHome()) {
-        PaveConfigurationSpace(Image1, domain, mode, precision, stats, control);
-        return;
-    }
-    domain[1] = interval(view.Lo1(), view.Hi1());
-    domain[2] = interval(view.Lo2(), view.Hi2());
-    PaveDomain(Image1, domain, mode, view.ScaledPrecision(precision), stats, control);
+    // The unit's domain is the box the window last paved.
+    domain = job.view.Shown();
+    const std::optional<PavingOrder> order = OrderOfMode(job.mode);
+    return PaveImage(*Image1, domain, job.test, order.value_or(PavingOrder::BreadthFirst), job.precision, control,
+                     &watcher);
 }
 
 double TForm1::ViewPrecision() const { return navigator_.View().ScaledPrecision(Settings.precision); }
@@ -511,7 +514,11 @@ bool TForm1::BoxAt(int X, int Y, LocatedBox& found) const
     const PlaneView& view = navigator_.View();
     const double a1 = view.Angle1At(X, W) + 0.5 * ((view.Hi1() - view.Lo1()) / W);
     const double a2 = std::max(view.Lo2(), view.Angle2At(Y, H) - 1.5 * ((view.Hi2() - view.Lo2()) / H));
-    return SiviaLocate(view.Shown(), ViewPrecision(), a1, a2, found);
+    const LocatedBox* box = run_.Shown().Locate(a1, a2);
+    if (!box)
+        return false;
+    found = *box;
+    return true;
 }
 
 void TForm1::ShowBoxAt(int X, int Y)

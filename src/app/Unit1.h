@@ -83,12 +83,11 @@ public:
     // view.
     armscene::Point ScenePointAt(int X, int Y) const;
 
-    // The update operation with another paving mode and precision: shows the
-    // ceiling, clears the image and paves the view into it (the whole plane
-    // of angles at home; a zoomed view at the precision scaled with it).
-    // `stats`, when not null, receives the paving's counts. A paving past the
-    // budget of `control` raises PavingTooFine, the image partly painted.
-    void Repave(int mode, double precision, SiviaStats* stats, const PavingControl* control = nullptr);
+    // The update operation's paving of `job`: clears the image and paves the
+    // job's view into it (the whole plane of angles at home; a zoomed view at
+    // the precision scaled with it) under `control`, telling `watcher` of
+    // every paint.
+    PavingResult Repave(const PavingRun::Job& job, const PavingControl& control, PavingObserver& watcher);
 
     FieldTable Fields() override;
     MethodTable Methods() override;
@@ -100,7 +99,9 @@ public:
     // Shows `view`: a fresh paving of its box (any play stops).
     void ShowView(const PlaneView& view);
     // The final box of the current view's paving painted at pixel (X, Y) of
-    // the image; false outside the view.
+    // the image, read from the paving's boxes; false outside the view, and
+    // while the paving is not done (or where a paving stopped by its budget
+    // did not reach).
     bool BoxAt(int X, int Y, LocatedBox& found) const;
     // The precision of the current view's pavings: the chosen one, scaled
     // with the zoom so that the boundary stays as many pixels wide.

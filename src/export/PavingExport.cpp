@@ -170,7 +170,7 @@ void ShowTextAt(cairo_t* cr, const std::string& text, double x, double y, double
     cairo_show_text(cr, text.c_str());
 }
 
-void DrawBoxes(cairo_t* cr, const std::vector<PavedBox>& boxes)
+void DrawBoxes(cairo_t* cr, const Paving& boxes)
 {
     // Each box filled, and outlined when it is large enough on the page,
     // clipped to the axes' extent.
@@ -178,12 +178,12 @@ void DrawBoxes(cairo_t* cr, const std::vector<PavedBox>& boxes)
     cairo_rectangle(cr, kVectorPlotLeft, kVectorPlotTop, kVectorPlotSide, kVectorPlotSide);
     cairo_clip(cr);
     cairo_set_line_width(cr, kVectorOutlineWidth);
-    for (const PavedBox& b : boxes) {
+    for (const PaintedBox& b : boxes) {
         const SiviaColours c = SiviaRowColours(b.row);
-        const double left = PageX(b.x1lo);
-        const double top = PageY(b.x2hi);
-        const double width = PageX(b.x1hi) - left;
-        const double height = PageY(b.x2lo) - top;
+        const double left = PageX(b.lo1);
+        const double top = PageY(b.hi2);
+        const double width = PageX(b.hi1) - left;
+        const double height = PageY(b.lo2) - top;
         cairo_rectangle(cr, left, top, width, height);
         SetColour(cr, c.brush);
         if (width < kVectorOutlinedBoxMin || height < kVectorOutlinedBoxMin) {
@@ -253,7 +253,7 @@ void DrawAxes(cairo_t* cr, AngleUnit unit)
 
 std::string TitleOf(const PavingCaption& caption) { return "Configuration space, ceiling " + Typeset(caption.ceiling); }
 
-void DrawPage(cairo_t* cr, const std::vector<PavedBox>& boxes, const PavingCaption& caption)
+void DrawPage(cairo_t* cr, const Paving& boxes, const PavingCaption& caption)
 {
     DrawBoxes(cr, boxes);
     DrawAxes(cr, caption.unit);
@@ -319,30 +319,7 @@ std::optional<PavingFormat> PavingFormatOfName(const std::string& fileName)
     return std::nullopt;
 }
 
-void PavedBoxRecorder::Paint(const box& b, SiviaRow row)
-{
-    if (row == srHalf)
-        return;
-    boxes_.push_back(PavedBox{inf(b[1]), sup(b[1]), inf(b[2]), sup(b[2]), row});
-}
-
-std::vector<PavedBox> PaveBoxes(int mode, double precision, SiviaStats* stats, const PavingControl* control)
-{
-    box domain(2, true);
-    domain[1] = interval(-kPi, kPi);
-    domain[2] = interval(-kPi, kPi);
-    return PaveBoxes(domain, mode, precision, stats, control);
-}
-
-std::vector<PavedBox> PaveBoxes(box& domain, int mode, double precision, SiviaStats* stats,
-                                const PavingControl* control)
-{
-    PavedBoxRecorder recorder;
-    SiviaPave(domain, mode, precision, stats, &recorder, control);
-    return recorder.Boxes();
-}
-
-std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const std::vector<PavedBox>& boxes,
+std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const Paving& boxes,
                                              const PavingCaption& caption)
 {
     std::vector<std::uint8_t> bytes;
@@ -383,17 +360,17 @@ void ReleaseExportCaches()
     FcFini();
 }
 
-std::string PavedBoxesCsv(const std::vector<PavedBox>& boxes)
+std::string PavedBoxesCsv(const Paving& boxes)
 {
     std::string out = "angle1_lo,angle1_hi,angle2_lo,angle2_hi,verdict\n";
     // Four numbers of at most 24 characters, the verdict and separators.
     constexpr std::size_t kLineBound = 4 * 25 + 12;
-    out.reserve(out.size() + boxes.size() * kLineBound / 2);
+    out.reserve(out.size() + boxes.Size() * kLineBound / 2);
     char line[kLineBound];
-    for (const PavedBox& b : boxes) {
+    for (const PaintedBox& b : boxes) {
         char* p = line;
         char* const end = line + sizeof line;
-        for (double v : {b.x1lo, b.x1hi, b.x2lo, b.x2hi}) {
+        for (double v : {b.lo1, b.hi1, b.lo2, b.hi2}) {
             p = std::to_chars(p, end, v, std::chars_format::general, kRoundTripDigits).ptr;
             *p++ = ',';
         }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "PngWriter.h"
+#include "PavingObservers.h"
 #include "Sivia.h"
 
 #include <cstdint>
@@ -18,33 +19,6 @@ enum class PavingFormat { Bmp, Png, Svg, Pdf };
 // The format a file name asks for by its extension (".bmp", ".png", ".svg",
 // ".pdf", in any letter case); none for any other name.
 std::optional<PavingFormat> PavingFormatOfName(const std::string& fileName);
-
-// One final box of a paving: its bounds in radians (first angle, then
-// second angle) and its row (srFeasible, srInfeasible or srUndecided).
-struct PavedBox {
-    double x1lo, x1hi;
-    double x2lo, x2hi;
-    SiviaRow row;
-};
-
-// Keeps the final boxes a paving paints, in the order it classifies them;
-// the white halves of bisections, which later paints cover, are left out.
-class PavedBoxRecorder : public SiviaObserver {
-public:
-    void Paint(const box& b, SiviaRow row) override;
-    const std::vector<PavedBox>& Boxes() const { return boxes_; }
-
-private:
-    std::vector<PavedBox> boxes_;
-};
-
-// The final boxes of the configuration space paved as the main window paves
-// it (both angles from -pi to pi), within the budget of `control` (none when
-// null; PavingTooFine past it). `stats`, when not null, receives the counts.
-std::vector<PavedBox> PaveBoxes(int mode, double precision, SiviaStats* stats, const PavingControl* control);
-// As above, over `domain` (not changed) instead of the configuration space.
-std::vector<PavedBox> PaveBoxes(box& domain, int mode, double precision, SiviaStats* stats,
-                                const PavingControl* control);
 
 // The unit of the angles on a drawing's axes.
 enum class AngleUnit { Degrees, Radians };
@@ -83,14 +57,13 @@ constexpr int kVectorPageHeight = kVectorPlotTop + kVectorPlotSide + kVectorBelo
 constexpr double kVectorOutlineWidth = 0.35;
 constexpr double kVectorOutlinedBoxMin = 3 * kVectorOutlineWidth;
 
-// Draws the boxes as a one-page vector document (format Svg or Pdf): one
+// Draws the final boxes of a paving as a one-page vector document (format Svg or Pdf): one
 // rectangle per box at its bounds, filled and outlined in its row's colours
 // (unless too small, see above), the axes with ticks, labels and titles in
 // the caption's unit, the title and a legend of the three colours. A PDF
 // carries the title and the creator as metadata. Raises std::runtime_error
 // when cairo cannot, std::invalid_argument for a raster format.
-std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const std::vector<PavedBox>& boxes,
-                                             const PavingCaption& caption);
+std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const Paving& boxes, const PavingCaption& caption);
 
 // Lets go of the fonts cairo keeps after drawing text (for a program that is
 // done with cairo: no cairo object may be alive). Run before exit, so that
@@ -99,4 +72,4 @@ void ReleaseExportCaches();
 
 // The boxes as CSV: a header line, then one line per box with the bounds of
 // both angles to 17 significant digits and the verdict (in, out, undecided).
-std::string PavedBoxesCsv(const std::vector<PavedBox>& boxes);
+std::string PavedBoxesCsv(const Paving& boxes);

@@ -65,12 +65,6 @@ struct PavingControl {
     // Called every kProgressInterval boxes with the number classified so far
     // and the number of bisections that made the current box; may be empty.
     std::function<void(long long boxes, int depth)> progress;
-    // Read only by the entry points that build their feasibility test from
-    // the ceiling and scene sources (SiviaPave, PaveDomain): when set, what
-    // that test is built from instead of the sources. Pave takes its test
-    // as a value and ignores them. (To go once no caller sets them.)
-    const double* ceiling = nullptr;
-    const armscene::ArmScene* scene = nullptr;
     // When set and true, the paving stops before the next box it would
     // classify (it is read once per box).
     const std::atomic<bool>* cancel = nullptr;
@@ -177,7 +171,7 @@ inline bool IsNarrow(const interval& widest, double precision)
 }
 
 // Paves `X` (not changed) with `test` in `order` down to `precision`,
-// within `control`'s budget (its ceiling and scene unread), reporting every
+// within `control`'s budget, reporting every
 // paint to `observer` (none when null). Exceptions from the observer or an
 // allocation reach the caller, after the paints made so far.
 PavingResult Pave(const box& X, const FeasibilityTest& test, PavingOrder order, double precision,

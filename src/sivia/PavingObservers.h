@@ -55,6 +55,29 @@ private:
     const PlaneView view_;
 };
 
+// Tells two observers (either may be null) of each paint, the first before
+// the second; a half goes only to one that watches halves.
+class ObserverPair : public PavingObserver {
+public:
+    ObserverPair(PavingObserver* first, PavingObserver* second)
+        : PavingObserver(Halves(first) || Halves(second) ? Watches::AllPaints : Watches::FinalBoxes),
+          first_(first),
+          second_(second)
+    {}
+    void OnPaint(const box& b, SiviaRow row, int depth, std::size_t waiting) override
+    {
+        if (first_ && (row != srHalf || first_->WatchesHalves()))
+            first_->OnPaint(b, row, depth, waiting);
+        if (second_ && (row != srHalf || second_->WatchesHalves()))
+            second_->OnPaint(b, row, depth, waiting);
+    }
+
+private:
+    static bool Halves(const PavingObserver* o) { return o && o->WatchesHalves(); }
+    PavingObserver* first_;
+    PavingObserver* second_;
+};
+
 // Keeps every paint of a paving, in order, with the boxes waiting after each
 // (for playing it back).
 class PaintRecorder : public PavingObserver {

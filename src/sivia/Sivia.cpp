@@ -1,6 +1,7 @@
-// The paver's painting entry points: each builds the feasibility test from
-// the ceiling and scene sources (or a control's own), and runs Pave with the
-// observer that paints what it asks for.
+// The paver's painting entry points: PaveImage paints a paving with a test
+// it is given; the others build the feasibility test from the ceiling and
+// scene sources, and run Pave with the observer that paints what they ask
+// for.
 #include "Sivia.h"
 
 #include "PlaneView.h"
@@ -33,22 +34,9 @@ const PavingControl& Unlimited()
     return unlimited;
 }
 
-// Paves `X` in `mode` with the sources' test (or `control`'s), within
-// `control`'s budget (none when null), telling `observer` (when not null) of
-// every paint. `stats`, when not null, is reset and then filled, also when
-// the paving stops early, which raises the budget's exception.
-void PaveMode(const box& X, int mode, double precision, SiviaStats* stats, PavingObserver* observer,
-              const PavingControl* control)
+// Raises what ended a paving early, if anything did.
+void RaiseOutcome(const PavingResult& result, double precision, const PavingControl* control)
 {
-    if (stats)
-        *stats = SiviaStats{};
-    const std::optional<PavingOrder> order = OrderOfMode(mode);
-    if (!order)
-        return;
-    const PavingResult result =
-        Pave(X, SourcesTest(control), *order, precision, control ? *control : Unlimited(), observer);
-    if (stats)
-        *stats = result.stats;
     switch (result.outcome) {
     case PavingOutcome::Complete:
         return;
@@ -60,6 +48,48 @@ void PaveMode(const box& X, int mode, double precision, SiviaStats* stats, Pavin
         throw PavingCancelled();
     }
 }
+
+// Paves `X` in `mode` with the sources' test, within `control`'s budget
+// (none when null), telling `observer` (when not null) of every paint.
+// `stats`, when not null, is reset and then filled, also when the paving
+// stops early, which raises the budget's exception.
+void PaveMode(const box& X, int mode, double precision, SiviaStats* stats, PavingObserver* observer,
+              const PavingControl* control)
+{
+    if (stats)
+        *stats = SiviaStats{};
+    const std::optional<PavingOrder> order = OrderOfMode(mode);
+    if (!order)
+        return;
+    const PavingResult result = Pave(X, SourcesTest(), *order, precision, control ? *control : Unlimited(), observer);
+    if (stats)
+        *stats = result.stats;
+    RaiseOutcome(result, precision, control);
+}
+
+// The painter of a paving onto an image: through the plot frame over the
+// whole plane (pavingFrame), or through a view's mapping; made with the
+// image cleared white over the paved box.
+class ImagePainter {
+public:
+    ImagePainter(TImage& image, const box& domain)
+    {
+        const PlaneView view(domain);
+        if (view.IsHome()) {
+            pavingFrame = repere(&image, inf(domain[1]), sup(domain[1]), inf(domain[2]), sup(domain[2]));
+            pavingFrame.DrawBox(domain, clWhite, clWhite, bsSolid);
+            frame_.emplace(pavingFrame);
+        } else {
+            view_.emplace(image, view);
+            view_->Clear();
+        }
+    }
+    PavingObserver& Painter() { return frame_ ? static_cast<PavingObserver&>(*frame_) : *view_; }
+
+private:
+    std::optional<FramePainter> frame_;
+    std::optional<ViewPainter> view_;
+};
 
 // Paves into `frame` (copied into pavingFrame, through which every paint
 // goes).
@@ -80,12 +110,7 @@ void SetSceneSource(const armscene::ArmScene* scene) { sceneSource = scene ? sce
 
 const armscene::ArmScene* SceneSource() { return sceneSource; }
 
-FeasibilityTest SourcesTest(const PavingControl* control)
-{
-    const armscene::ArmScene& scene = control && control->scene ? *control->scene : *sceneSource;
-    const double* ceiling = control && control->ceiling ? control->ceiling : ceilingSource;
-    return FeasibilityTest(scene, *ceiling);
-}
+FeasibilityTest SourcesTest() { return FeasibilityTest(*sceneSource, *ceilingSource); }
 
 std::optional<PavingOrder> OrderOfMode(int mode)
 {
@@ -135,19 +160,30 @@ void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, PavingObse
     PaveMode(X, mode, precision, stats, observer, control);
 }
 
+PavingResult PaveImage(TImage& image, const box& domain, const FeasibilityTest& test, PavingOrder order,
+                       double precision, const PavingControl& control, PavingObserver* watcher)
+{
+    ImagePainter painter(image, domain);
+    if (!watcher)
+        return Pave(domain, test, order, precision, control, &painter.Painter());
+    ObserverPair both(&painter.Painter(), watcher);
+    return Pave(domain, test, order, precision, control, &both);
+}
+
 void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats, const PavingControl* control)
 {
-    const PlaneView view(domain);
-    if (view.IsHome()) {
-        repere frame(image, inf(domain[1]), sup(domain[1]), inf(domain[2]), sup(domain[2]));
-        frame.DrawBox(domain, clWhite, clWhite, bsSolid);
-        PaveInto(frame, domain, mode, precision, stats, control);
+    if (stats)
+        *stats = SiviaStats{};
+    const std::optional<PavingOrder> order = OrderOfMode(mode);
+    if (!order) {
+        ImagePainter clear(*image, domain);
         return;
     }
-    // Any other view paints through its own mapping (see PlaneView).
-    ViewPainter painter(*image, view);
-    painter.Clear();
-    PaveMode(domain, mode, precision, stats, &painter, control);
+    const PavingResult result =
+        PaveImage(*image, domain, SourcesTest(), *order, precision, control ? *control : Unlimited());
+    if (stats)
+        *stats = result.stats;
+    RaiseOutcome(result, precision, control);
 }
 
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
@@ -170,29 +206,4 @@ void PaveDomain(TBitmap& bitmap, const box& domain, int mode, double precision, 
 void PaveConfigurationSpace(TBitmap& bitmap, int mode, double precision, const PavingControl* control)
 {
     PaveDomain(bitmap, PlaneView().Shown(), mode, precision, nullptr, control);
-}
-
-bool SiviaLocate(const box& X, double precision, double a1, double a2, LocatedBox& found)
-{
-    const auto holds = [&](const box& b) {
-        return inf(b[1]) <= a1 && a1 <= sup(b[1]) && inf(b[2]) <= a2 && a2 <= sup(b[2]);
-    };
-    if (X.empty || X.dim != 2 || !holds(X))
-        return false;
-    const FeasibilityTest test = SourcesTest();
-    box current(X), first(X), second(X);
-    int cuts = 0;
-    for (;;) {
-        // As the paver decides: a decided box takes its verdict's row, a
-        // narrow one the undecided row; any other is cut.
-        const tribool verdict = test(current);
-        if (verdict != tribool() || IsNarrow(current[widest(current)], precision)) {
-            const SiviaRow row = RowOfVerdict(verdict);
-            found = LocatedBox{inf(current[1]), sup(current[1]), inf(current[2]), sup(current[2]), row, cuts};
-            return true;
-        }
-        bisect(current, first, second);
-        ++cuts;
-        current = holds(second) ? second : first;
-    }
 }

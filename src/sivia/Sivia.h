@@ -84,63 +84,52 @@ void SiviaQueue(box X, double precision);
 // four-argument entry.
 void Sivia(repere& frame, box& X, int mode, double precision, SiviaStats* stats);
 
-// The test the entries below pave with: the scene and ceiling of `control`
-// where it names them, else the sources' (the height read now).
-FeasibilityTest SourcesTest(const PavingControl* control = nullptr);
+// The test the entries below pave with: the ceiling and scene sources' (the
+// height read now).
+FeasibilityTest SourcesTest();
 // The order of a mode: kSiviaRecursive depth first, kSiviaQueue breadth
 // first; none for any other mode (which paves nothing).
 std::optional<PavingOrder> OrderOfMode(int mode);
 
-// The entries below are kept for the window and the headless paver while
-// they move onto Pave with a FeasibilityTest and an observer; to go then:
-// SiviaPave, PaveDomain, PaveConfigurationSpace, SiviaLocate (Paving::Locate
-// answers the same), and PavingControl's ceiling and scene.
+// Paves `domain` (a box of dimension 2) onto `image` with `test`, as the
+// main window paves its view: paints `domain` white, mapping the ranges of
+// domain[1] (horizontal) and domain[2] (vertical) onto the whole image, and
+// paves it into the image. The whole plane [-pi, pi]^2 is painted through
+// the plot frame over it (copied into pavingFrame, as Sivia does); any
+// other domain through the mapping of its PlaneView, which leaves
+// pavingFrame alone. `watcher`, when not null, is told of every paint after
+// the image. Everything else is as Pave says.
+PavingResult PaveImage(TImage& image, const box& domain, const FeasibilityTest& test, PavingOrder order,
+                       double precision, const PavingControl& control, PavingObserver* watcher = nullptr);
+
+// The entries below pave with the sources' test (SourcesTest) in a mode,
+// and raise PavingTooFine, PavingOutOfTime or PavingCancelled when the
+// paving stops early; what they paint is what PaveImage and Pave paint.
 
 // Classifies and bisects as Sivia does, without painting and without
 // touching pavingFrame: `stats` (when not null) is reset and filled, and
 // `observer` (when not null) receives each paint. Mode as for Sivia.
-// Raises PavingTooFine, PavingOutOfTime or PavingCancelled when the paving
-// stops early.
 void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, PavingObserver* observer);
 // As above, within the budget of `control` (none when it is null).
 void SiviaPave(box& X, int mode, double precision, SiviaStats* stats, PavingObserver* observer,
                const PavingControl* control);
 
-// Paves any domain onto `image`, as the main window paves the configuration
-// space: clears `image` by painting `domain` white, mapping the ranges of
-// domain[1] (horizontal) and domain[2] (vertical) onto the whole image, and
-// paves `domain` (not changed) into it. The whole plane [-pi, pi]^2 goes
-// through Sivia (with `stats`) and the plot frame over it; any other domain
-// through SiviaPave and the mapping of its PlaneView, which leaves
-// pavingFrame alone. A zoomed view of the window is this paving of the
-// zoomed ranges.
-// With a `control`, the paving keeps to its budget (PavingTooFine); without,
-// it has none.
+// PaveImage of `domain` (not changed); for a mode that paves nothing, the
+// image is cleared alone. With a `control`, the paving keeps to its budget;
+// without, it has none.
 void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
                 const PavingControl* control = nullptr);
 
-// The main window's paving of the configuration space, for any mode and
-// precision: sets both components of `domain` to [-pi, pi] and paves it
-// onto `image` (PaveDomain). The window and the headless paver
-// both paint through this, so they paint the same pixels. With a `control`,
-// the paving keeps to its budget (PavingTooFine); without, it has none.
+// The paving of the whole configuration space, for any mode and precision:
+// sets both components of `domain` to [-pi, pi] and paves it onto `image`
+// (PaveDomain).
 void PaveConfigurationSpace(TImage* image, box& domain, int mode, double precision, SiviaStats* stats,
                             const PavingControl* control = nullptr);
 
 // The paving of `domain` painted into `bitmap` (which keeps its size) instead
 // of an image control: cleared white, then each paint drawn with the pixels
-// PaveDomain gives an image of that size. It touches no state that other
-// pavings share (not pavingFrame), so it may run on a thread of its own when
-// `control` carries the paving's ceiling and scene, and nobody else uses the
-// bitmap meanwhile.
+// PaveDomain gives an image of that size (not through pavingFrame).
 void PaveDomain(TBitmap& bitmap, const box& domain, int mode, double precision, SiviaStats* stats,
                 const PavingControl* control);
 // The same for the whole configuration space [-pi, pi] x [-pi, pi].
 void PaveConfigurationSpace(TBitmap& bitmap, int mode, double precision, const PavingControl* control);
-
-// Follows the paving of `X` at `precision` (either mode: both end in the same
-// final boxes) down to the final box that holds (a1, a2), classifying only
-// the boxes on the way: about one robot test per cut. A point on a cut goes
-// to the second half, which is painted after the first. False when the
-// point is outside X or not a number.
-bool SiviaLocate(const box& X, double precision, double a1, double a2, LocatedBox& found);

@@ -284,12 +284,10 @@ TEST_F(MainWindowKeys, CostlyScenesArePavedAndRecordedBehindTheWindow)
     Form1->FinishRecording();
     EXPECT_FALSE(Form1->Recording());
     ASSERT_NE(Form1->Play(), nullptr);
-    PavingControl control;
-    control.scene = &scene;
-    const double ceiling = 2.3;
-    control.ceiling = &ceiling;
-    EXPECT_EQ(Form1->Play()->Total(),
-              PavingPlay::Record(PlaneView(), kSiviaQueue, kPavingPrecision, control).paints.size());
+    PaintRecording recording;
+    PavingPlay::Record(PlaneView(), kSiviaQueue, kPavingPrecision, FeasibilityTest(scene, 2.3), PavingControl{},
+                       recording);
+    EXPECT_EQ(Form1->Play()->Total(), recording.paints.size());
     Press(win::VK_END);
     EXPECT_EQ(Pixels(Form1->Image1), PavedImage(scene, 2.3));
 
@@ -312,9 +310,9 @@ TEST(BackgroundPavingThread, PavesUnderItsOwnCeilingAndCountsItsBoxes)
     const double* before = CeilingSource();
     SetCeilingSource(&other);
     const PlaneView home;
-    BackgroundPaving paving(360, 360, home, kSiviaQueue, kFine, kDefaultMaxBoxes, 1.1, armscene::BuiltInScene());
-    BackgroundPaving recording(BackgroundPaving::Product::Paints, home, kSiviaRecursive, kFine, kDefaultMaxBoxes, 1.1,
-                               armscene::BuiltInScene());
+    const FeasibilityTest test(armscene::BuiltInScene(), 1.1);
+    BackgroundPaving paving(360, 360, home, kSiviaQueue, kFine, kDefaultMaxBoxes, test);
+    BackgroundPaving recording(BackgroundPaving::Product::Paints, home, kSiviaRecursive, kFine, kDefaultMaxBoxes, test);
     paving.Wait();
     recording.Wait();
     SetCeilingSource(before);

@@ -227,9 +227,11 @@ TEST_F(MainWindow, ThePointerAndThePaverShareTheFirstAngleLimit)
 {
     const auto paved = [](double alphaDegrees) {
         const double a = alphaDegrees * 3.141592653589793 / 180.0;
-        LocatedBox found{};
-        EXPECT_TRUE(SiviaLocate(MakeWideDomain(), 0.05, a, 0.0, found));
-        return found.row;
+        const Paving paving =
+            PaveToPaving(MakeWideDomain(), SourcesTest(), PavingOrder::BreadthFirst, 0.05, PavingControl{});
+        const PaintedBox* found = paving.Locate(a, 0.0);
+        EXPECT_NE(found, nullptr);
+        return found ? found->row : srHalf;
     };
     const struct {
         double hi;         // the first limit's upper end, degrees

@@ -46,11 +46,8 @@ double Upper(const RawInterval& c) { return c.proper ? c.hi : c.lo; }
 std::vector<Painted> Finals(const ArmScene& scene, double ceiling, box domain, double precision,
                             int mode = kSiviaRecursive)
 {
-    PavingControl control;
-    control.scene = &scene;
-    control.ceiling = &ceiling;
     Recorder recorder;
-    SiviaPave(domain, mode, precision, nullptr, &recorder, &control);
+    Pave(domain, FeasibilityTest(scene, ceiling), *OrderOfMode(mode), precision, PavingControl{}, &recorder);
     std::vector<Painted> finals;
     for (const Painted& p : recorder.paints)
         if (p.row != srHalf)
@@ -169,11 +166,9 @@ TEST(ProofRules, AnInfiniteLowerLimitLeavesNegativeAnglesWithin)
         s.rigorous = rigorous;
         s.ceilingEnabled = false;
         s.second = {-kInfinity, 10.0};
-        PavingControl control;
-        control.scene = &s;
-        SiviaStats stats;
-        box domain = MakeBox(0.5, 1.0, -3.0, -1.0);
-        SiviaPave(domain, kSiviaRecursive, 0.05, &stats, nullptr, &control);
+        const box domain = MakeBox(0.5, 1.0, -3.0, -1.0);
+        const SiviaStats stats =
+            Pave(domain, FeasibilityTest(s, 0.0), PavingOrder::DepthFirst, 0.05, PavingControl{}, nullptr).stats;
         EXPECT_EQ(stats.red, 1) << rigorous;
         EXPECT_EQ(stats.blue + stats.yellow, 0) << rigorous;
     }
@@ -206,12 +201,9 @@ TEST(ProofRules, AFlatArmIsDecidedAtEveryCeiling)
                 continue;
             ArmScene s = BuiltInScene();
             s.rigorous = rigorous;
-            PavingControl control;
-            control.scene = &s;
-            control.ceiling = &ceiling;
-            SiviaStats stats;
-            box flat = MakeBox(0.0, 0.0, 0.0, 0.0);
-            SiviaPave(flat, kSiviaRecursive, 0.05, &stats, nullptr, &control);
+            const box flat = MakeBox(0.0, 0.0, 0.0, 0.0);
+            const SiviaStats stats =
+                Pave(flat, FeasibilityTest(s, ceiling), PavingOrder::DepthFirst, 0.05, PavingControl{}, nullptr).stats;
             if (ceiling >= 0.0)
                 EXPECT_EQ(stats.red, 1) << ceiling << " " << rigorous;
             else

@@ -818,15 +818,11 @@ TEST(SiviaOwnContext, BitmapPavingEqualsTheImagePavingOfItsCeilingAndScene)
         SetCeilingSource(&ceiling);
         SetSceneSource(&scene);
         PaveConfigurationSpace(&image, d, mode, 0.02, nullptr);
-        SetSceneSource(nullptr);
-        SetCeilingSource(testCeiling);
-
         TBitmap bitmap;
         bitmap.SetSize(360, 360);
-        PavingControl control;
-        control.ceiling = &ceiling;
-        control.scene = &scene;
-        PaveConfigurationSpace(bitmap, mode, 0.02, &control);
+        PaveConfigurationSpace(bitmap, mode, 0.02, nullptr);
+        SetSceneSource(nullptr);
+        SetCeilingSource(testCeiling);
         EXPECT_EQ(bitmap.Surface().pixels, PixelsOf(image));
     }
 }
@@ -855,15 +851,16 @@ TEST(SiviaOwnContext, BitmapPavingOfADomainEqualsTheImagePaving)
     }
 }
 
-// Following the paving down to a point finds the final box of the paving
-// that holds it, with its row and the number of cuts that made it (each cut
-// halves one side: counted from the box's size).
-TEST(SiviaLocate, FindsTheFinalBoxHoldingThePoint)
+// A paving's boxes locate a point in the final box of the paving that holds
+// it, with its row and the number of cuts that made it (each cut halves one
+// side: counted from the box's size).
+TEST(PavingLocate, FindsTheFinalBoxHoldingThePoint)
 {
     SetCeiling(2.3);
     for (const box& d : {Domain(), MakeBox(0.5, 0.7, 0.2, 0.4)}) {
         const double precision = 0.05 * width(d[1]) / (2 * kTestPi);
         const std::vector<Painted> finals = Finals(Pave(d, kSiviaQueue, precision));
+        const Paving paving = PaveToPaving(d, SourcesTest(), PavingOrder::BreadthFirst, precision, PavingControl{});
         std::set<SiviaRow> rowsSeen;
         // A grid of points, some of them on cuts (the grid's lines halve d).
         for (int i = 0; i <= 64; ++i) {
@@ -871,8 +868,9 @@ TEST(SiviaLocate, FindsTheFinalBoxHoldingThePoint)
                 const double a1 = inf(d[1]) + width(d[1]) * i / 64;
                 const double a2 = inf(d[2]) + width(d[2]) * j / 64;
                 SCOPED_TRACE(testing::Message() << a1 << ", " << a2);
-                LocatedBox found{};
-                ASSERT_TRUE(SiviaLocate(d, precision, a1, a2, found));
+                const PaintedBox* located = paving.Locate(a1, a2);
+                ASSERT_NE(located, nullptr);
+                const PaintedBox& found = *located;
                 ASSERT_TRUE(found.lo1 <= a1 && a1 <= found.hi1 && found.lo2 <= a2 && a2 <= found.hi2);
                 // A point on a cut belongs to the second half, the upper one:
                 // only on the domain's own upper edge is it a box's upper bound.
@@ -891,12 +889,13 @@ TEST(SiviaLocate, FindsTheFinalBoxHoldingThePoint)
         }
         EXPECT_EQ(rowsSeen.size(), 3u);
     }
-    LocatedBox found{};
-    ASSERT_TRUE(SiviaLocate(Domain(), 0.05, 0.0, 0.0, found));
-    EXPECT_EQ(found.lo1, 0.0);
-    EXPECT_EQ(found.lo2, 0.0);
-    EXPECT_FALSE(SiviaLocate(Domain(), 0.05, 4.0, 0.0, found));
-    EXPECT_FALSE(SiviaLocate(Domain(), 0.05, 0.0, std::nan(""), found));
+    const Paving plane = PaveToPaving(Domain(), SourcesTest(), PavingOrder::BreadthFirst, 0.05, PavingControl{});
+    const PaintedBox* found = plane.Locate(0.0, 0.0);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->lo1, 0.0);
+    EXPECT_EQ(found->lo2, 0.0);
+    EXPECT_EQ(plane.Locate(4.0, 0.0), nullptr);
+    EXPECT_EQ(plane.Locate(0.0, std::nan("")), nullptr);
 }
 
 // A set cancel flag stops the paving before its next box, and one that is

@@ -159,6 +159,31 @@ const PavingControl& NoBudget()
     return control;
 }
 
+// The final box holding (a1, a2), found by following the paving of `X` down
+// to it: each box on the way classified, a decided or narrow one final, any
+// other cut and the half holding the point followed (the second when the
+// point lies on the cut). False outside X.
+bool FollowToBox(const box& X, const FeasibilityTest& test, double precision, double a1, double a2,
+                 LocatedBox& found)
+{
+    const auto holds = [&](const box& b) {
+        return inf(b[1]) <= a1 && a1 <= sup(b[1]) && inf(b[2]) <= a2 && a2 <= sup(b[2]);
+    };
+    if (!holds(X))
+        return false;
+    box current(X), first(X), second(X);
+    for (int cuts = 0;; ++cuts) {
+        const tribool verdict = test(current);
+        const int w = width(current[1]) >= width(current[2]) ? 1 : 2;
+        if (verdict != tribool() || !(width(current[w]) >= precision)) {
+            found = LocatedBox{inf(current[1]), sup(current[1]), inf(current[2]), sup(current[2]), RowOf(verdict), cuts};
+            return true;
+        }
+        bisect(current, first, second);
+        current = holds(second) ? second : first;
+    }
+}
+
 // ---- Paints, depths and the boxes waiting -----------------------------------------
 
 // Every paint reaches the observer with the cuts that made the box and the
@@ -304,7 +329,7 @@ TEST(Paving, LocatesThePointsBoxAsFollowingThePavingDoes)
                     const double a1 = inf(c.d[1]) + width(c.d[1]) * i / 64;
                     const double a2 = inf(c.d[2]) + width(c.d[2]) * j / 64;
                     LocatedBox expected{};
-                    ASSERT_TRUE(SiviaLocate(c.d, precision, a1, a2, expected));
+                    ASSERT_TRUE(FollowToBox(c.d, test, precision, a1, a2, expected));
                     const PaintedBox* found = paving.Locate(a1, a2);
                     ASSERT_NE(found, nullptr) << a1 << ", " << a2;
                     ASSERT_TRUE(found->lo1 == expected.lo1 && found->hi1 == expected.hi1 &&
