@@ -19,12 +19,7 @@ BackgroundPaving::BackgroundPaving(Product product, const PlaneView& view, int m
 
 BackgroundPaving::BackgroundPaving(Product product, int width, int height, const PlaneView& view, int mode,
                                    double precision, long long maxBoxes, const FeasibilityTest& test)
-    : product_(product),
-      view_(view),
-      mode_(mode),
-      precision_(precision),
-      maxBoxes_(maxBoxes),
-      test_(test)
+    : product_(product), view_(view), mode_(mode), precision_(precision), maxBoxes_(maxBoxes), test_(test)
 {
     if (product_ == Product::Image) {
         bitmap_.SetSize(width, height);

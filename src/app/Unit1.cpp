@@ -204,13 +204,9 @@ void TForm1::Button1Click(TObject* /*Sender*/)
 
 PavingRun::Job TForm1::CurrentJob(long long maxBoxes) const
 {
-    return {navigator_.View(),
-            mode_,
-            ViewPrecision(),
-            maxBoxes,
-            FeasibilityTest(scene, ceiling),
-            Image1->ClientWidth(),
-            Image1->ClientHeight()};
+    return {
+        navigator_.View(),     mode_, ViewPrecision(), maxBoxes, FeasibilityTest(scene, ceiling), Image1->ClientWidth(),
+        Image1->ClientHeight()};
 }
 
 void TForm1::FinishPaving() { run_.FinishAll(); }

@@ -319,8 +319,7 @@ std::optional<PavingFormat> PavingFormatOfName(const std::string& fileName)
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const Paving& boxes,
-                                             const PavingCaption& caption)
+std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const Paving& boxes, const PavingCaption& caption)
 {
     std::vector<std::uint8_t> bytes;
     Surface surface;

@@ -201,9 +201,8 @@ TEST_F(MainWindow, AnyCeilingIsShownWholeAndPavedSoundly)
         const char* caption;
         bool smaller;  // in a smaller font than the layout's
     } cases[] = {
-        {1e6, "1E6", false},       {12345.0, "1.23E4", true}, {-1e300, "-1E300", true},
-        {1e-7, "1E-7", false},     {2.3, "2.3", false},       {999.0, "999", false},
-        {-1.25e-300, "-1.25E-300", true},
+        {1e6, "1E6", false}, {12345.0, "1.23E4", true}, {-1e300, "-1E300", true},         {1e-7, "1E-7", false},
+        {2.3, "2.3", false}, {999.0, "999", false},     {-1.25e-300, "-1.25E-300", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ceiling);
@@ -234,8 +233,8 @@ TEST_F(MainWindow, ThePointerAndThePaverShareTheFirstAngleLimit)
         return found ? found->row : srHalf;
     };
     const struct {
-        double hi;         // the first limit's upper end, degrees
-        int x;             // the pointer's column: alpha = x - 180
+        double hi;  // the first limit's upper end, degrees
+        int x;      // the pointer's column: alpha = x - 180
         bool feasible;
     } cases[] = {
         {180.0, 200, true}, {180.0, 361, false}, {180.0, 370, false},

@@ -71,8 +71,8 @@ int FalseLimitProofs(const ArmScene& s, const std::vector<Painted>& finals, cons
         else if (p.row == srInfeasible)
             bad = false;  // may be the ceiling's; checked elsewhere
         if (bad && ++wrong <= 3)
-            ADD_FAILURE() << what << ": " << (p.row == srFeasible ? "red" : "blue") << " box [" << lo1 << ", "
-                          << hi1 << "] x [" << lo2 << ", " << hi2 << "]";
+            ADD_FAILURE() << what << ": " << (p.row == srFeasible ? "red" : "blue") << " box [" << lo1 << ", " << hi1
+                          << "] x [" << lo2 << ", " << hi2 << "]";
     }
     return wrong;
 }
@@ -124,9 +124,10 @@ TEST(ProofRules, RigorousLimitsAtEveryWholeDegreeProveOnlyWhatHolds)
                 const ArmScene s = onFirst ? RigorousWithout(limit, none) : RigorousWithout(none, limit);
                 const double at = static_cast<double>(QuadRadians(n));
                 const double half = 1e-3;
-                const box domain = onFirst ? MakeBox(at - half, at + half, 0.5, 0.5) : MakeBox(0.5, 0.5, at - half, at + half);
-                const std::string what = std::string(onFirst ? "first" : "second") + (lower ? " >= " : " <= ") +
-                                         std::to_string(n);
+                const box domain =
+                    onFirst ? MakeBox(at - half, at + half, 0.5, 0.5) : MakeBox(0.5, 0.5, at - half, at + half);
+                const std::string what =
+                    std::string(onFirst ? "first" : "second") + (lower ? " >= " : " <= ") + std::to_string(n);
                 const std::vector<Painted> finals = Finals(s, 0.0, domain, 1e-300);
                 wrong += FalseLimitProofs(s, finals, what);
                 // The paving reaches the adjacent doubles: something is proved on

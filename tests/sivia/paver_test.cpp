@@ -506,7 +506,7 @@ TEST(SiviaBudget, DeadlineStopsWithinItsIntervalOfBoxes)
 
         struct Case {
             const char* name;
-            Clock::duration fromNow;  // the deadline
+            Clock::duration fromNow;    // the deadline
             bool sleepAtFirstProgress;  // the first progress call passes it
             std::size_t fewestPaints, mostPaints;
         };
@@ -514,10 +514,10 @@ TEST(SiviaBudget, DeadlineStopsWithinItsIntervalOfBoxes)
         // Paints of k boxes classified: 1 to 2 each (a final paint, or two halves).
         const std::size_t afterProgress = static_cast<std::size_t>(kProgressInterval);
         const std::size_t interval = static_cast<std::size_t>(kDeadlineInterval);
-        for (const Case& c : {Case{"passed", -std::chrono::seconds(1), false, 0, 0},
-                              Case{"far", std::chrono::hours(1), false, n, n},
-                              Case{"passed at the first progress", std::chrono::milliseconds(200), true,
-                                   afterProgress, 2 * (afterProgress + interval)}}) {
+        for (const Case& c :
+             {Case{"passed", -std::chrono::seconds(1), false, 0, 0}, Case{"far", std::chrono::hours(1), false, n, n},
+              Case{"passed at the first progress", std::chrono::milliseconds(200), true, afterProgress,
+                   2 * (afterProgress + interval)}}) {
             SCOPED_TRACE(c.name);
             PavingControl control;
             control.deadline = Clock::now() + c.fromNow;
@@ -741,12 +741,12 @@ TEST_F(SiviaImage, PaveDomainMapsTheDomainOntoTheImage)
     };
     // Across the boundary of the feasible set, and far into it; a domain of
     // 1e-6 radian around a boundary point.
-    for (const Case& c : {Case{0.2, 1.0, 0.5, 1.5, 2}, Case{-0.5, 0.0, -3.0, -2.0, 1},
-                          Case{0.6 - 5e-7, 0.6 + 5e-7, 0.29542795 - 5e-7, 0.29542795 + 5e-7, 2},
-                          // A billionth of a radian per pixel, the deepest zoom.
-                          Case{0.6 - 1.8e-7, 0.6 + 1.8e-7, 0.2954279526304415 - 1.8e-7, 0.2954279526304415 + 1.8e-7, 2},
-                          Case{2.9, 2.9 + 3.6e-7, 1.0, 1.0 + 3.6e-7, 1},
-                          Case{-kTestPi, kTestPi, -kTestPi, kTestPi, 2}}) {
+    for (const Case& c :
+         {Case{0.2, 1.0, 0.5, 1.5, 2}, Case{-0.5, 0.0, -3.0, -2.0, 1},
+          Case{0.6 - 5e-7, 0.6 + 5e-7, 0.29542795 - 5e-7, 0.29542795 + 5e-7, 2},
+          // A billionth of a radian per pixel, the deepest zoom.
+          Case{0.6 - 1.8e-7, 0.6 + 1.8e-7, 0.2954279526304415 - 1.8e-7, 0.2954279526304415 + 1.8e-7, 2},
+          Case{2.9, 2.9 + 3.6e-7, 1.0, 1.0 + 3.6e-7, 1}, Case{-kTestPi, kTestPi, -kTestPi, kTestPi, 2}}) {
         SCOPED_TRACE(testing::Message() << c.x1lo << " " << c.x2lo);
         const double precision = 0.05 * (c.x1hi - c.x1lo) / (2 * kTestPi);
         box d = MakeBox(c.x1lo, c.x1hi, c.x2lo, c.x2hi);
@@ -832,7 +832,8 @@ TEST(SiviaOwnContext, BitmapPavingEqualsTheImagePavingOfItsCeilingAndScene)
 TEST(SiviaOwnContext, BitmapPavingOfADomainEqualsTheImagePaving)
 {
     SetCeiling(2.3);
-    for (const box& d : {Domain(), MakeBox(0.2, 1.0, 0.5, 1.3), MakeBox(0.6 - 1.8e-7, 0.6 + 1.8e-7, 0.295, 0.295 + 3.6e-7)}) {
+    for (const box& d :
+         {Domain(), MakeBox(0.2, 1.0, 0.5, 1.3), MakeBox(0.6 - 1.8e-7, 0.6 + 1.8e-7, 0.295, 0.295 + 3.6e-7)}) {
         for (int mode : {kSiviaQueue, kSiviaRecursive}) {
             SCOPED_TRACE(testing::Message() << inf(d[1]) << " mode " << mode);
             const double precision = 0.05 * width(d[1]) / (2 * kTestPi);

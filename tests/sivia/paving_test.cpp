@@ -163,8 +163,7 @@ const PavingControl& NoBudget()
 // to it: each box on the way classified, a decided or narrow one final, any
 // other cut and the half holding the point followed (the second when the
 // point lies on the cut). False outside X.
-bool FollowToBox(const box& X, const FeasibilityTest& test, double precision, double a1, double a2,
-                 LocatedBox& found)
+bool FollowToBox(const box& X, const FeasibilityTest& test, double precision, double a1, double a2, LocatedBox& found)
 {
     const auto holds = [&](const box& b) {
         return inf(b[1]) <= a1 && a1 <= sup(b[1]) && inf(b[2]) <= a2 && a2 <= sup(b[2]);
@@ -176,7 +175,8 @@ bool FollowToBox(const box& X, const FeasibilityTest& test, double precision, do
         const tribool verdict = test(current);
         const int w = width(current[1]) >= width(current[2]) ? 1 : 2;
         if (verdict != tribool() || !(width(current[w]) >= precision)) {
-            found = LocatedBox{inf(current[1]), sup(current[1]), inf(current[2]), sup(current[2]), RowOf(verdict), cuts};
+            found =
+                LocatedBox{inf(current[1]), sup(current[1]), inf(current[2]), sup(current[2]), RowOf(verdict), cuts};
             return true;
         }
         bisect(current, first, second);
