@@ -16,17 +16,9 @@ set -eu
 quellor=$1
 demo=$2
 close_window=$3
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "${KEEP_SHOTS:-}" ] && cp "$work"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
+keep_shots() { [ -z "${KEEP_SHOTS:-}" ] || cp "$work"/*.png "$KEEP_SHOTS"/ 2>/dev/null || true; }
+begin_test keep_shots
 
 # Printing goes to a print server that does not exist.
 CUPS_SERVER=$work/no-cups/sock

@@ -9,16 +9,8 @@
 #   costly_scenes.sh QUELLOR
 set -eu
 quellor=$1
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
+begin_test
 
 MAPPED_WITHIN_MS=${COSTLY_MAPPED_MS:-1000}
 # Beyond the same keys on the built-in scene; a sanitizer build, whose every

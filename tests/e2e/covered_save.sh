@@ -7,18 +7,10 @@
 set -eu
 quellor=$1
 cover_window=$2
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
-
-work=$(mktemp -d)
-pid=""
-cover_pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$cover_pid" ] && kill "$cover_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
+cover_pid=""
+stop_cover() { [ -z "$cover_pid" ] || kill "$cover_pid" 2>/dev/null || true; }
+begin_test stop_cover
 
 # The working-space panel, and a point of the image (keys go to the window
 # under the pointer; there they reach the form).

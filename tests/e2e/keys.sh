@@ -8,18 +8,10 @@ set -eu
 quellor=$1
 pave=$2
 private_cupsd=$3
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
-
-work=$(mktemp -d)
-pid=""
-cups_started=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$cups_started" ] && "$private_cupsd" stop "$work/cups" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
+cups_started=""
+stop_cups() { [ -z "$cups_started" ] || "$private_cupsd" stop "$work/cups" || true; }
+begin_test stop_cups
 
 layout OpenGLPanel1 PANEL
 

@@ -6,16 +6,8 @@ set -eu
 quellor=$1
 pave=$2
 close_window=$3
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
+begin_test
 
 layout Image1 IMAGE
 layout SpeedButton2 UP        # the raising button

@@ -10,6 +10,23 @@
 # source tree these scripts belong to.
 form_file=${QUELLOR_FORM:-$(cd "$(dirname "$0")/../.." && pwd)/src/app/Unit1.form}
 
+#   begin_test [CLEANUP]: the start of a script that drives a program on
+#   $DISPLAY: fails without one, makes the scratch folder $work and, on
+#   exit, runs the command CLEANUP (when given; the script's own servers
+#   and helpers), stops the program (pid $pid) and removes $work.
+begin_test() {
+  [ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
+  work=$(mktemp -d)
+  pid=""
+  test_cleanup=${1:-}
+  trap end_test EXIT
+}
+end_test() {
+  [ -z "$test_cleanup" ] || $test_cleanup || true
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+
 #   fail MESSAGE: says what failed, with the program's output, and exits 1
 #   (a script that counts its failures instead defines its own after this).
 fail() { echo "FAIL: $*"; [ -f "$work/out.log" ] && cat "$work/out.log"; exit 1; }

@@ -10,16 +10,8 @@ set -eu
 quellor=$1
 pave=$2
 examples=$3
-[ -n "${DISPLAY:-}" ] || { echo "FAIL: no DISPLAY (run under scripts/with-xvfb)"; exit 1; }
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 . "$(dirname "$0")/program_lib.sh"
+begin_test
 
 layout OpenGLPanel1 PANEL
 # The working-space view shows the arm's plane through a perspective of 45
