@@ -60,6 +60,33 @@ BENCHMARK(BM_Pave_0_05)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Pave_0_002)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pave_0_0005)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
+// The same pavings through the test as a value, in both rounding policies:
+// the first argument is the order (0 depth first, 1 breadth first), the
+// second the policy (0 to nearest, 1 outward). "per box" is the time of a
+// classified box.
+void PaveWithPolicy(benchmark::State& state, double precision)
+{
+    const box d = Domain();
+    const FeasibilityTest test(armscene::BuiltInScene(), ceiling,
+                               state.range(1) == 0 ? RoundingPolicy::ToNearest : RoundingPolicy::Outward);
+    const PavingOrder order = state.range(0) == 0 ? PavingOrder::DepthFirst : PavingOrder::BreadthFirst;
+    long long boxes = 0;
+    for (auto _ : state) {
+        const PavingResult result = Pave(d, test, order, precision, PavingControl{}, nullptr);
+        boxes = result.classified;
+        benchmark::DoNotOptimize(boxes);
+    }
+    state.counters["boxes"] = static_cast<double>(boxes);
+    state.counters["per box"] = benchmark::Counter(
+        static_cast<double>(boxes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+void BM_PavePolicy_0_05(benchmark::State& state) { PaveWithPolicy(state, 0.05); }
+void BM_PavePolicy_0_002(benchmark::State& state) { PaveWithPolicy(state, 0.002); }
+void BM_PavePolicy_0_0005(benchmark::State& state) { PaveWithPolicy(state, 0.0005); }
+BENCHMARK(BM_PavePolicy_0_05)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PavePolicy_0_002)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PavePolicy_0_0005)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // The paving as data: the final boxes of the paving at 0.002 collected into
 // a Paving (compare with BM_Pave_0_002, the paving alone: at most 1.2 times
 // it). The argument is the mode (0 depth first, 1 breadth first).

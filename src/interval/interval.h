@@ -88,11 +88,15 @@ inline constexpr double two_pi = half_pi * 4.0;
 //  - round_to_nearest: every bound is the plain double result, rounded to
 //    nearest. This is the arithmetic of the operators below (a + b, a * b,
 //    sin(x)), and of every default paving.
-//  - round_outward: every computed bound is moved one double outward
-//    (std::nextafter), and the sine's bounds are widened by the error of the
-//    C library's sine and of the reduction by the period, so that the result
-//    contains the exact result of the operation on the exact operands. A
-//    verdict computed this way is a proof.
+//  - round_outward: every bound is the exact result rounded outward (down
+//    for a lower bound, up for an upper one): a sum or product whose
+//    nearest result is exact keeps it, an inexact one moves it to the next
+//    double outward only when the exact result lies beyond it (its exact
+//    error, found by error-free transformations, says which). The sine's
+//    bounds step outward from the C library's results by its error (under
+//    one unit in the last place of the result), but for the exact values
+//    (the sine of 0, and 1 and -1 at an extremum). A verdict computed this
+//    way is a proof.
 struct round_to_nearest {
     static constexpr bool outward = false;
 };
@@ -250,39 +254,122 @@ inline double next_up(double v)
 // The next double below v: std::nextafter(v, -inf).
 inline double next_down(double v) { return -next_up(-v); }
 
-// A computed lower (upper) bound under a policy: as computed, or the next
-// double below (above) it.
-template <class Rounding>
-inline double round_down(double v)
+// ---- Directed bounds from the nearest result and its exact error ----------
+//
+// Within these magnitudes the error of a rounded sum or product is itself a
+// double and is computed exactly (no overflow in the transformation, no
+// underflow of the error); outside them a bound falls back to the next
+// double outward of the nearest result, which always encloses.
+inline constexpr double exact_operand_max = 0x1p995;
+inline constexpr double exact_product_min = 0x1p-916;
+
+// The exact error a + b - s of the nearest sum s (Knuth's two-sum: no
+// assumption on the operands' order).
+[[gnu::always_inline]] inline double sum_error(double a, double b, double s)
 {
-    if constexpr (Rounding::outward)
-        return next_down(v);
-    else
-        return v;
-}
-template <class Rounding>
-inline double round_up(double v)
-{
-    if constexpr (Rounding::outward)
-        return next_up(v);
-    else
-        return v;
+    const double bb = s - a;
+    return (a - (s - bb)) + (b - bb);
 }
 
-// A result whose bounds were computed to nearest, made outward under the
-// outward policy: each bound moved one double out (a point becomes the
-// interval of its two neighbours). Under round_to_nearest, `r` itself.
-template <class Rounding>
-inline interval rounded(const interval& r)
+// The exact error a * b - p of the nearest product p: one fused
+// multiply-add where the target has it, else Dekker's product of the halves
+// of a and b split at 27 bits (floating-point contraction is off, so every
+// step rounds on its own as the method requires).
+[[gnu::always_inline]] inline double product_error(double a, double b, double p)
 {
-    if constexpr (Rounding::outward) {
-        if (r.empty)
-            return r;
-        return interval(round_down<Rounding>(inf(r)), round_up<Rounding>(sup(r)));
-    } else {
-        return r;
-    }
+#ifdef __FMA__
+    return std::fma(a, b, -p);
+#else
+    constexpr double splitter = 134217729.0;  // 2^27 + 1
+    const double ca = splitter * a, cb = splitter * b;
+    const double ah = ca - (ca - a), bh = cb - (cb - b);
+    const double al = a - ah, bl = b - bh;
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+#endif
 }
+
+// Outside the fast path: r, the nearest result of an operation on a and b,
+// is exact when it is a NaN, an infinity from an infinite operand, or a zero
+// the operands make exactly (`zeroExact`); otherwise the next double
+// outward encloses the exact result.
+inline double slow_down(double r, double a, double b, bool zeroExact)
+{
+    if (std::isnan(r) || (std::isinf(r) && (std::isinf(a) || std::isinf(b))) || (r == 0.0 && zeroExact))
+        return r;
+    return next_down(r);
+}
+inline double slow_up(double r, double a, double b, bool zeroExact)
+{
+    if (std::isnan(r) || (std::isinf(r) && (std::isinf(a) || std::isinf(b))) || (r == 0.0 && zeroExact))
+        return r;
+    return next_up(r);
+}
+
+// a + b rounded down and up.
+[[gnu::always_inline]] inline double sum_down(double a, double b)
+{
+    const double s = a + b;
+    if (!(std::fabs(a) < exact_operand_max && std::fabs(b) < exact_operand_max))
+        return slow_down(s, a, b, a == 0.0 && b == 0.0);
+    return sum_error(a, b, s) < 0.0 ? next_down(s) : s;
+}
+[[gnu::always_inline]] inline double sum_up(double a, double b)
+{
+    const double s = a + b;
+    if (!(std::fabs(a) < exact_operand_max && std::fabs(b) < exact_operand_max))
+        return slow_up(s, a, b, a == 0.0 && b == 0.0);
+    return sum_error(a, b, s) > 0.0 ? next_up(s) : s;
+}
+
+// a * b rounded down and up.
+[[gnu::always_inline]] inline double product_down(double a, double b)
+{
+    const double p = a * b;
+    if (!(std::fabs(a) < exact_operand_max && std::fabs(b) < exact_operand_max && std::fabs(p) >= exact_product_min))
+        return slow_down(p, a, b, a == 0.0 || b == 0.0);
+    return product_error(a, b, p) < 0.0 ? next_down(p) : p;
+}
+[[gnu::always_inline]] inline double product_up(double a, double b)
+{
+    const double p = a * b;
+    if (!(std::fabs(a) < exact_operand_max && std::fabs(b) < exact_operand_max && std::fabs(p) >= exact_product_min))
+        return slow_up(p, a, b, a == 0.0 || b == 0.0);
+    return product_error(a, b, p) > 0.0 ? next_up(p) : p;
+}
+
+// The bounds of sums and products under a policy: to nearest, the plain
+// result; outward, the exact result rounded down (lower) or up (upper).
+template <class Rounding>
+struct bounds {
+    [[gnu::always_inline]] static double sum_lower(double a, double b)
+    {
+        if constexpr (Rounding::outward)
+            return sum_down(a, b);
+        else
+            return a + b;
+    }
+    [[gnu::always_inline]] static double sum_upper(double a, double b)
+    {
+        if constexpr (Rounding::outward)
+            return sum_up(a, b);
+        else
+            return a + b;
+    }
+    [[gnu::always_inline]] static double product_lower(double a, double b)
+    {
+        if constexpr (Rounding::outward)
+            return product_down(a, b);
+        else
+            return a * b;
+    }
+    [[gnu::always_inline]] static double product_upper(double a, double b)
+    {
+        if constexpr (Rounding::outward)
+            return product_up(a, b);
+        else
+            return a * b;
+    }
+};
 
 }  // namespace interval_detail
 
@@ -293,12 +380,18 @@ template <class Rounding>
         return interval_detail::copy_of(a);
     if (b.empty)
         return interval_detail::copy_of(b);
-    interval r(a.lo + b.lo);
-    if (a.proper || b.proper) {
-        r.proper = true;
-        r.hi = sup(a) + sup(b);
+    if constexpr (Rounding::outward) {
+        // A point keeps two bounds, which are one when its sum is exact.
+        using B = interval_detail::bounds<Rounding>;
+        return interval(B::sum_lower(a.lo, b.lo), B::sum_upper(sup(a), sup(b)));
+    } else {
+        interval r(a.lo + b.lo);
+        if (a.proper || b.proper) {
+            r.proper = true;
+            r.hi = sup(a) + sup(b);
+        }
+        return interval_detail::copy_of(r);
     }
-    return interval_detail::rounded<Rounding>(interval_detail::copy_of(r));
 }
 
 inline interval operator+(const interval& a, const interval& b) { return add<round_to_nearest>(a, b); }
@@ -322,80 +415,106 @@ template <class Rounding>
 inline interval operator-(const interval& a, const interval& b) { return sub<round_to_nearest>(a, b); }
 
 namespace interval_detail {
-// The product by sign cases, each bound rounded to nearest.
+// The product by sign cases, under a policy. In each case of the table the
+// first product is the lower bound and the second the upper one (exactly;
+// to nearest the two-bound constructor orders them, and with a NaN keeps
+// that order).
+template <class Rounding>
 [[gnu::always_inline]] inline interval product(const interval& a, const interval& b)
 {
     using interval_detail::sign_class;
+    using B = bounds<Rounding>;
     if (a.empty)
         return interval_detail::copy_of(a);
     if (b.empty)
         return interval_detail::copy_of(b);
-    if (!a.proper && !b.proper)
-        return interval(a.lo * b.lo);
+    if (!a.proper && !b.proper) {
+        if constexpr (Rounding::outward)
+            return interval(B::product_lower(a.lo, b.lo), B::product_upper(a.lo, b.lo));
+        else
+            return interval(a.lo * b.lo);
+    }
 
     const double L1 = inf(a), U1 = sup(a), L2 = inf(b), U2 = sup(b);
     const sign_class ca = interval_detail::classify(L1, U1);
     const sign_class cb = interval_detail::classify(L2, U2);
+    const auto both = [](double x1, double y1, double x2, double y2) {
+        return interval(B::product_lower(x1, y1), B::product_upper(x2, y2));
+    };
 
-    // The two products of the sign-case table, in the table's order: the
-    // two-bound constructor orders them (and, with a NaN, keeps that order).
     if (ca == sign_class::non_negative) {
         if (cb == sign_class::non_negative)
-            return interval(L1 * L2, U1 * U2);
+            return both(L1, L2, U1, U2);
         if (cb == sign_class::straddling)
-            return interval(U1 * L2, U1 * U2);
-        return interval(U1 * L2, L1 * U2);
+            return both(U1, L2, U1, U2);
+        return both(U1, L2, L1, U2);
     }
     if (ca == sign_class::straddling) {
         if (cb == sign_class::non_negative)
-            return interval(L1 * U2, U1 * U2);
+            return both(L1, U2, U1, U2);
         if (cb == sign_class::non_positive)
-            return interval(U1 * L2, L1 * L2);
-        const double l1u2 = L1 * U2, u1l2 = U1 * L2;
-        const double l1l2 = L1 * L2, u1u2 = U1 * U2;
+            return both(U1, L2, L1, L2);
+        const double l1u2 = B::product_lower(L1, U2), u1l2 = B::product_lower(U1, L2);
+        const double l1l2 = B::product_upper(L1, L2), u1u2 = B::product_upper(U1, U2);
         const double lower = l1u2 < u1l2 ? l1u2 : u1l2;  // a tie takes U1*L2
         const double upper = l1l2 > u1u2 ? l1l2 : u1u2;  // a tie takes U1*U2
         return interval(lower, upper);
     }
     if (cb == sign_class::non_negative)
-        return interval(L1 * U2, U1 * L2);
+        return both(L1, U2, U1, L2);
     if (cb == sign_class::straddling)
-        return interval(L1 * U2, L1 * L2);
-    return interval(U1 * U2, L1 * L2);
+        return both(L1, U2, L1, L2);
+    return both(U1, U2, L1, L2);
 }
 }  // namespace interval_detail
 
 template <class Rounding>
 [[gnu::always_inline]] inline interval mul(const interval& a, const interval& b)
 {
-    const interval r = interval_detail::product(a, b);
-    if (a.empty || b.empty)
-        return r;
-    return interval_detail::rounded<Rounding>(r);
+    return interval_detail::product<Rounding>(a, b);
 }
 
 inline interval operator*(const interval& a, const interval& b) { return mul<round_to_nearest>(a, b); }
 
 namespace interval_detail {
 
-// The largest error of the C library's sine, as an absolute error on a
-// result in [-1, 1]: under one unit in the last place of 1.
-inline constexpr double scalar_sine_error = 2.220446049250313e-16;
 // |two_pi - 2 pi| is below this.
 inline constexpr double period_error = 2.5e-16;
+// The sine's constants (half_pi and its multiples up to seven_half_pi) are
+// within this of the real multiples of pi/2 they stand for.
+inline constexpr double extremum_constant_error = 2e-15;
 
-// A sine result widened by `error` on both sides under the outward policy,
-// and kept within [-1, 1].
-template <class Rounding>
-inline interval widened_sine(double lower, double upper, double error)
+// Whether |v| is a normal power of two (below the normal range the spacing
+// of doubles is the same on both sides of every value).
+inline bool power_of_two_magnitude(double v)
 {
-    if constexpr (Rounding::outward) {
-        lower = round_down<Rounding>(lower - error);
-        upper = round_up<Rounding>(upper + error);
-        return interval(lower < -1.0 ? -1.0 : lower, upper > 1.0 ? 1.0 : upper);
-    } else {
-        return interval(lower, upper);
-    }
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    return (bits << 12) == 0 && ((bits >> 52) & 0x7ff) != 0;
+}
+
+// Bounds of the real sine of an argument from s, the C library's sine of it,
+// whose error is under one unit in the last place of the real value (a
+// nonzero double's sine is irrational, so never a double itself): the real
+// value lies strictly between s's neighbours, but past a power of two, where
+// the spacing of doubles doubles: there the bound takes one more step. Only
+// the sine of zero is zero, and exact. Kept within [-1, 1].
+inline double sine_down(double s)
+{
+    if (s == 0.0)
+        return s;
+    double d = next_down(s);
+    if (d < 0.0 && power_of_two_magnitude(d))
+        d = next_down(d);
+    return d < -1.0 ? -1.0 : d;
+}
+inline double sine_up(double s)
+{
+    if (s == 0.0)
+        return s;
+    double u = next_up(s);
+    if (u > 0.0 && power_of_two_magnitude(u))
+        u = next_up(u);
+    return u > 1.0 ? 1.0 : u;
 }
 
 }  // namespace interval_detail
@@ -414,7 +533,7 @@ interval sin_with(const interval& x, ScalarSine&& scalar_sin)
     if (!x.proper) {
         const double s = scalar_sin(x.lo);
         if constexpr (Rounding::outward)
-            return interval_detail::widened_sine<Rounding>(s, s, interval_detail::scalar_sine_error);
+            return interval(interval_detail::sine_down(s), interval_detail::sine_up(s));
         else
             return interval(s);
     }
@@ -425,31 +544,42 @@ interval sin_with(const interval& x, ScalarSine&& scalar_sin)
     // 2. Reduce by the period 2pi.
     const interval y = modulo(x, two_pi);
     const double ly = inf(y), uy = sup(y);
-    // 5, 6. A minimum (maximum) strictly inside the reduced interval gives
-    // -1 (1); otherwise the bound comes from s1 = sin(inf(y)) and
-    // s2 = sin(sup(y)), computed only when a bound needs them.
-    const bool hasMinimum = (ly < three_half_pi && uy > three_half_pi) || (ly < seven_half_pi && uy > seven_half_pi);
-    const bool hasMaximum = (ly < half_pi && uy > half_pi) || (ly < five_half_pi && uy > five_half_pi);
-    if (hasMinimum && hasMaximum)
-        return interval(-1.0, 1.0);
-    const double s1 = scalar_sin(ly);
-    const double s2 = scalar_sin(uy);
-    const double lower = hasMinimum ? -1.0 : (s1 >= s2 ? s2 : s1);
-    const double upper = hasMaximum ? 1.0 : (s1 > s2 ? s1 : s2);
-    // 7.
     if constexpr (Rounding::outward) {
-        // The sines were taken at the reduced bounds: besides the library's
-        // own error, the reduction's (a whole number of periods of the
-        // double two_pi subtracted, each subtraction rounded) shifts their
-        // arguments. An extremum missed or found through that shift changes
-        // the bound by far less than the widening (the sine is flat there).
-        double error = interval_detail::scalar_sine_error;
-        if (!identical(y, x)) {
-            const double magnitude = std::fabs(inf(x)) + std::fabs(sup(x)) + two_pi;
-            error += magnitude * (interval_detail::period_error + 2.3e-16);
-        }
-        return interval_detail::widened_sine<Rounding>(lower, upper, error);
+        // The reduced bounds, and the constants, stand for the real ones
+        // only to within `slack` (the reduction subtracts a whole number of
+        // periods of the double two_pi, each subtraction rounded): an
+        // extremum within it of the reduced interval counts as inside, which
+        // only ever widens a bound to -1 or 1. The sines are taken at the
+        // unreduced bounds, which the C library reduces exactly, so only its
+        // own error remains.
+        double slack = interval_detail::extremum_constant_error;
+        if (!identical(y, x))
+            slack += (std::fabs(inf(x)) + std::fabs(sup(x)) + two_pi) * (interval_detail::period_error + 2.3e-16);
+        const double lo = ly - slack, hi = uy + slack;
+        const bool hasMinimum =
+            (lo < three_half_pi && hi > three_half_pi) || (lo < seven_half_pi && hi > seven_half_pi);
+        const bool hasMaximum = (lo < half_pi && hi > half_pi) || (lo < five_half_pi && hi > five_half_pi);
+        if (hasMinimum && hasMaximum)
+            return interval(-1.0, 1.0);
+        const double s1 = scalar_sin(inf(x));
+        const double s2 = scalar_sin(sup(x));
+        const double lower = hasMinimum ? -1.0 : interval_detail::sine_down(s1 >= s2 ? s2 : s1);
+        const double upper = hasMaximum ? 1.0 : interval_detail::sine_up(s1 > s2 ? s1 : s2);
+        return interval(lower, upper);
     } else {
+        // 5, 6. A minimum (maximum) strictly inside the reduced interval
+        // gives -1 (1); otherwise the bound comes from s1 = sin(inf(y)) and
+        // s2 = sin(sup(y)), computed only when a bound needs them.
+        const bool hasMinimum =
+            (ly < three_half_pi && uy > three_half_pi) || (ly < seven_half_pi && uy > seven_half_pi);
+        const bool hasMaximum = (ly < half_pi && uy > half_pi) || (ly < five_half_pi && uy > five_half_pi);
+        if (hasMinimum && hasMaximum)
+            return interval(-1.0, 1.0);
+        const double s1 = scalar_sin(ly);
+        const double s2 = scalar_sin(uy);
+        // 7.
+        const double lower = hasMinimum ? -1.0 : (s1 >= s2 ? s2 : s1);
+        const double upper = hasMaximum ? 1.0 : (s1 > s2 ? s1 : s2);
         return interval(lower, upper);
     }
 }

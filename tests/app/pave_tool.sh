@@ -63,13 +63,14 @@ printf '[ceiling]\nheight = 2.9\n' >"$scenes/higher.toml"
 "$pave" --scene "$scenes/higher.toml" --ceiling 2.3 --out "$scenes/lower.bmp" && cmp -s "$scenes/lower.bmp" paving.bmp ||
   fail "--ceiling does not override the scene's height"
 # Outward rounding, asked by --rigorous or by the scene, changes the paving
-# where the arm just reaches the ceiling: at 3.5, rounded to nearest one box
-# is proved feasible, outward 52 (the verdicts an exact audit confirmed).
-red_at() { "$pave" --ceiling 3.5 --stats --out "$scenes/reach.bmp" "$@" | sed -n 's/^red boxes: //p'; }
-[ "$(red_at)" = 1 ] || fail "at ceiling 3.5 the nearest paving proves $(red_at) boxes, not 1"
-[ "$(red_at --rigorous)" = 52 ] || fail "at ceiling 3.5 --rigorous proves $(red_at --rigorous) boxes, not 52"
+# where the first link just reaches the ceiling: at 2.0, rounded to nearest
+# 228 boxes are proved feasible, outward 240 (smaller ones: a few boxes that
+# rounding to nearest calls feasible are cut further).
+red_at() { "$pave" --ceiling 2.0 --stats --out "$scenes/reach.bmp" "$@" | sed -n 's/^red boxes: //p'; }
+[ "$(red_at)" = 228 ] || fail "at ceiling 2.0 the nearest paving proves $(red_at) boxes, not 228"
+[ "$(red_at --rigorous)" = 240 ] || fail "at ceiling 2.0 --rigorous proves $(red_at --rigorous) boxes, not 240"
 printf 'rigorous = true\n' >"$scenes/rigorous.toml"
-[ "$(red_at --scene "$scenes/rigorous.toml")" = 52 ] || fail "rigorous = true in a scene does not round outward"
+[ "$(red_at --scene "$scenes/rigorous.toml")" = 240 ] || fail "rigorous = true in a scene does not round outward"
 # Decimal digits only, and within range: no sign, blank or base prefix is
 # read, and a number past the largest budget is not taken as the largest.
 check_usage "--max-boxes needs a whole number of at least 1, not '+5'" --max-boxes +5

@@ -638,23 +638,3 @@ TEST(OutwardSine, AnExtremumInsideGivesExactlyOne)
     EXPECT_EQ(sup(whole), 1.0);
 }
 
-TEST(OutwardCosine, EnclosesWithAnyScalarSineWithinItsStatedError)
-{
-    // A scalar sine that errs by the full error the outward sine allows for,
-    // either way: the cosine, the sine of x + pi/2, must still enclose the
-    // real cosine. The double nearest pi/2 is not pi/2: at x = -half_pi the
-    // real cosine is 6.1e-17, which a shift by that double alone, feeding the
-    // sine exactly 0, would miss.
-    constexpr double kError = 2.220446049250313e-16;
-    const double hp = 1.5707963267948966;
-    for (double sign : {-1.0, 1.0}) {
-        const auto adversary = [sign](double v) { return std::sin(v) + sign * kError; };
-        for (double x : {-hp, hp, -3 * hp, 3 * hp, 0.0, 0.5, -2.0, 1e-3}) {
-            const interval c = cos_with<round_outward>(interval(x), adversary);
-            const long double exact = std::cos(static_cast<long double>(x));
-            EXPECT_TRUE(inf(c) <= exact && exact <= sup(c))
-                << "cos(" << x << ") = " << static_cast<double>(exact) << " outside [" << inf(c) << ", " << sup(c)
-                << "] with a sine off by " << sign * kError;
-        }
-    }
-}

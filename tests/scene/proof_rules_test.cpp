@@ -196,10 +196,6 @@ TEST(ProofRules, AFlatArmIsDecidedAtEveryCeiling)
 {
     for (bool rigorous : {false, true})
         for (double ceiling : {0.0, 1e-300, 1.0, 1e5, 1e300, -1e-300, -1.0, -1e300}) {
-            // Outward, the sine of 0 is widened by the library's error: a
-            // ceiling within that of the arm is left undecided.
-            if (rigorous && std::fabs(ceiling) < 1e-10)
-                continue;
             ArmScene s = BuiltInScene();
             s.rigorous = rigorous;
             const box flat = MakeBox(0.0, 0.0, 0.0, 0.0);
