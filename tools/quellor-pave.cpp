@@ -377,10 +377,15 @@ int main(int argc, char** argv)
         ViewPainter painter(picture, view);
         const box domain = DomainBox(o.domain);
         PavingCollector collector(domain);
-        ObserverPair observer(raster ? &painter : nullptr, !raster || !o.boxes.empty() ? &collector : nullptr);
-        if (raster)
+        PavingObserver* collecting = !raster || !o.boxes.empty() ? &collector : nullptr;
+        PavingResult result;
+        if (raster) {
             painter.Clear();
-        const PavingResult result = Pave(domain, test, order, precision, control, &observer);
+            result = PaveAndPaint(
+                domain, test, order, precision, control, painter, [&painter] { painter.Clear(); }, collecting);
+        } else {
+            result = Pave(domain, test, order, precision, control, collecting);
+        }
         if (result.outcome == PavingOutcome::TooFine)
             throw PavingTooFine(precision, control.maxBoxes);
         const SiviaStats& stats = result.stats;

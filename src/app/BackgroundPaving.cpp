@@ -56,9 +56,9 @@ void BackgroundPaving::Run()
             ViewPainter painter(bitmap_, PlaneView(paved));
             painter.Clear();
             PavingCollector collector(paved);
-            ObserverPair both(&painter, &collector);
             if (order)
-                result = Pave(paved, test_, *order, precision_, control, &both);
+                result = PaveAndPaint(
+                    paved, test_, *order, precision_, control, painter, [&painter] { painter.Clear(); }, &collector);
             paving_ = collector.Take();
         } else {
             PaintRecording recording;

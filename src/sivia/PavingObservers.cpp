@@ -146,3 +146,41 @@ Paving PaveToPaving(const box& X, const FeasibilityTest& test, PavingOrder order
         *result = r;
     return collector.Take();
 }
+
+namespace {
+
+// Hands a painter the final boxes alone.
+class FinalBoxesOf : public PavingObserver {
+public:
+    explicit FinalBoxesOf(PavingObserver& painter) : PavingObserver(Watches::FinalBoxes), painter_(painter) {}
+    void OnPaint(const box& b, SiviaRow row, int depth, std::size_t waiting) override
+    {
+        painter_.OnPaint(b, row, depth, waiting);
+    }
+
+private:
+    PavingObserver& painter_;
+};
+
+}  // namespace
+
+PavingResult PaveAndPaint(const box& X, const FeasibilityTest& test, PavingOrder order, double precision,
+                          const PavingControl& control, PavingObserver& painter, const std::function<void()>& clear,
+                          PavingObserver* watcher)
+{
+    FinalBoxesOf finals(painter);
+    ObserverPair both(&finals, watcher);
+    const PavingResult result = Pave(X, test, order, precision, control, &both);
+    if (result.outcome != PavingOutcome::TooFine && result.outcome != PavingOutcome::OutOfTime)
+        return result;
+    // The same boxes again, every paint painted: the budget of the boxes the
+    // first paving classified stops it at the same paint.
+    clear();
+    if (result.classified > 0) {
+        PavingControl again;
+        again.maxBoxes = result.classified;
+        again.cancel = control.cancel;
+        Pave(X, test, order, precision, again, &painter);
+    }
+    return result;
+}

@@ -10,6 +10,7 @@
 #include "Repere.h"
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -195,6 +196,20 @@ private:
 // Frees the blocks the Pavings' pool keeps (ReleasePavingMemory does the
 // same for the breadth-first queue).
 void ReleasePavingBlocks();
+
+// Paves `X` as Pave does, painting its image through `painter` (a painter
+// of every paint, onto an image that `clear` makes white over X) with the
+// final boxes alone: every half a bisection paints is covered, pixel for
+// pixel, by the final boxes painted after it (the two halves' rectangles
+// together cover their box's), so a complete paving leaves the very image
+// that painting every paint leaves, in a fraction of the time. A paving
+// that stops early (its budget, or its deadline) leaves halves in sight:
+// then the image is cleared and the same boxes are paved again, every
+// paint painted. `watcher`, when not null, is told of the first paving's
+// paints as Pave tells an observer. Gives the first paving's result.
+PavingResult PaveAndPaint(const box& X, const FeasibilityTest& test, PavingOrder order, double precision,
+                          const PavingControl& control, PavingObserver& painter, const std::function<void()>& clear,
+                          PavingObserver* watcher = nullptr);
 
 // Paves `X` as Pave does and gives its final boxes; `result`, when not null,
 // receives the paving's counts and outcome.

@@ -72,21 +72,29 @@ void PaveMode(const box& X, int mode, double precision, SiviaStats* stats, Pavin
 // image cleared white over the paved box.
 class ImagePainter {
 public:
-    ImagePainter(TImage& image, const box& domain)
+    ImagePainter(TImage& image, const box& domain) : domain_(domain)
     {
         const PlaneView view(domain);
         if (view.IsHome()) {
             pavingFrame = repere(&image, inf(domain[1]), sup(domain[1]), inf(domain[2]), sup(domain[2]));
-            pavingFrame.DrawBox(domain, clWhite, clWhite, bsSolid);
             frame_.emplace(pavingFrame);
         } else {
             view_.emplace(image, view);
-            view_->Clear();
         }
+        Clear();
     }
     PavingObserver& Painter() { return frame_ ? static_cast<PavingObserver&>(*frame_) : *view_; }
+    // The paved box in white.
+    void Clear()
+    {
+        if (frame_)
+            pavingFrame.DrawBox(domain_, clWhite, clWhite, bsSolid);
+        else
+            view_->Clear();
+    }
 
 private:
+    const box domain_;
     std::optional<FramePainter> frame_;
     std::optional<ViewPainter> view_;
 };
@@ -164,10 +172,8 @@ PavingResult PaveImage(TImage& image, const box& domain, const FeasibilityTest& 
                        double precision, const PavingControl& control, PavingObserver* watcher)
 {
     ImagePainter painter(image, domain);
-    if (!watcher)
-        return Pave(domain, test, order, precision, control, &painter.Painter());
-    ObserverPair both(&painter.Painter(), watcher);
-    return Pave(domain, test, order, precision, control, &both);
+    return PaveAndPaint(
+        domain, test, order, precision, control, painter.Painter(), [&painter] { painter.Clear(); }, watcher);
 }
 
 void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaStats* stats, const PavingControl* control)

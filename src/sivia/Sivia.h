@@ -97,8 +97,9 @@ std::optional<PavingOrder> OrderOfMode(int mode);
 // paves it into the image. The whole plane [-pi, pi]^2 is painted through
 // the plot frame over it (copied into pavingFrame, as Sivia does); any
 // other domain through the mapping of its PlaneView, which leaves
-// pavingFrame alone. `watcher`, when not null, is told of every paint after
-// the image. Everything else is as Pave says.
+// pavingFrame alone. The image is that of every paint painted in order, made
+// as PaveAndPaint makes it (PavingObservers.h). `watcher`, when not null, is
+// told of every paint after the image. Everything else is as Pave says.
 PavingResult PaveImage(TImage& image, const box& domain, const FeasibilityTest& test, PavingOrder order,
                        double precision, const PavingControl& control, PavingObserver* watcher = nullptr);
 

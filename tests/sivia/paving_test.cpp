@@ -391,3 +391,66 @@ TEST(Pave, StopsWithItsOutcomeAfterThePaintsMadeSoFar)
 }
 
 }  // namespace
+
+// ---- Painting the final boxes alone -------------------------------------------------
+
+// Painting only the final boxes of a complete paving, and painting again
+// every paint of one that stopped early, leaves the image that painting
+// every paint in order leaves: on the whole plane and on views down to a
+// ten-millionth of a radian, on images of odd sizes, in both orders, with a
+// scene, and for pavings stopped by their budget or their deadline.
+TEST(PaveAndPaint, LeavesTheImageOfEveryPaint)
+{
+    const armscene::ArmScene pillar = PillarScene();
+    struct View {
+        box d;
+        int width, height;
+    };
+    const View views[] = {{Domain(), 360, 360},
+                          {MakeBox(0.5, 0.7, 0.2, 0.4), 360, 360},
+                          {MakeBox(-3.0, 1.0, -0.5, 2.5), 97, 61},
+                          {MakeBox(0.6 - 1.8e-7, 0.6 + 1.8e-7, 0.295, 0.295 + 3.6e-7), 360, 360}};
+    struct Stop {
+        long long maxBoxes;
+        bool pastDeadline;
+    };
+    const Stop stops[] = {{kUnlimitedBoxes, false}, {1, false}, {7, false}, {613, false}, {kUnlimitedBoxes, true}};
+    for (const armscene::ArmScene* scene : {static_cast<const armscene::ArmScene*>(nullptr), &pillar}) {
+        const FeasibilityTest test(scene ? *scene : armscene::BuiltInScene(), scene ? 3.0 : 2.3);
+        for (const View& v : views) {
+            const PlaneView view(v.d);
+            const double precision = 0.02 * width(v.d[1]) / (2 * kTestPi);
+            for (PavingOrder order : {PavingOrder::BreadthFirst, PavingOrder::DepthFirst}) {
+                for (const Stop& stop : stops) {
+                    SCOPED_TRACE(testing::Message()
+                                 << (scene ? "pillar" : "built in") << ", view from " << inf(v.d[1]) << ", "
+                                 << (order == PavingOrder::DepthFirst ? "depth" : "breadth") << " first, budget "
+                                 << stop.maxBoxes << (stop.pastDeadline ? ", past its deadline" : ""));
+                    PavingControl control;
+                    control.maxBoxes = stop.maxBoxes;
+                    if (stop.pastDeadline)
+                        control.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+
+                    TBitmap everyPaint;
+                    everyPaint.SetSize(v.width, v.height);
+                    ViewPainter all(everyPaint, view);
+                    all.Clear();
+                    const PavingResult expected = Pave(v.d, test, order, precision, control, &all);
+
+                    TBitmap finals;
+                    finals.SetSize(v.width, v.height);
+                    ViewPainter painter(finals, view);
+                    painter.Clear();
+                    PavingCollector collector(v.d);
+                    const PavingResult result = PaveAndPaint(
+                        v.d, test, order, precision, control, painter, [&painter] { painter.Clear(); }, &collector);
+                    EXPECT_EQ(result.outcome, expected.outcome);
+                    EXPECT_EQ(result.classified, expected.classified);
+                    EXPECT_EQ(collector.Result().Size(),
+                              static_cast<std::size_t>(result.stats.red + result.stats.blue + result.stats.yellow));
+                    ASSERT_EQ(finals.Surface().pixels, everyPaint.Surface().pixels);
+                }
+            }
+        }
+    }
+}
