@@ -380,7 +380,6 @@ int main(int argc, char** argv)
         PavingObserver* collecting = !raster || !o.boxes.empty() ? &collector : nullptr;
         PavingResult result;
         if (raster) {
-            painter.Clear();
             result = PaveAndPaint(
                 domain, test, order, precision, control, painter, [&painter] { painter.Clear(); }, collecting);
         } else {

@@ -54,9 +54,10 @@ void BackgroundPaving::Run()
         PavingResult result;
         if (product_ == Product::Image) {
             ViewPainter painter(bitmap_, PlaneView(paved));
-            painter.Clear();
             PavingCollector collector(paved);
-            if (order)
+            if (!order)
+                painter.Clear();
+            else
                 result = PaveAndPaint(
                     paved, test_, *order, precision_, control, painter, [&painter] { painter.Clear(); }, &collector);
             paving_ = collector.Take();

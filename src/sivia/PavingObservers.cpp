@@ -170,7 +170,13 @@ PavingResult PaveAndPaint(const box& X, const FeasibilityTest& test, PavingOrder
 {
     FinalBoxesOf finals(painter);
     ObserverPair both(&finals, watcher);
-    const PavingResult result = Pave(X, test, order, precision, control, &both);
+    PavingResult result;
+    try {
+        result = Pave(X, test, order, precision, control, &both);
+    } catch (...) {
+        clear();
+        throw;
+    }
     if (result.outcome != PavingOutcome::TooFine && result.outcome != PavingOutcome::OutOfTime)
         return result;
     // The same boxes again, every paint painted: the budget of the boxes the

@@ -197,16 +197,19 @@ private:
 // same for the breadth-first queue).
 void ReleasePavingBlocks();
 
-// Paves `X` as Pave does, painting its image through `painter` (a painter
-// of every paint, onto an image that `clear` makes white over X) with the
-// final boxes alone: every half a bisection paints is covered, pixel for
-// pixel, by the final boxes painted after it (the two halves' rectangles
-// together cover their box's), so a complete paving leaves the very image
-// that painting every paint leaves, in a fraction of the time. A paving
-// that stops early (its budget, or its deadline) leaves halves in sight:
-// then the image is cleared and the same boxes are paved again, every
-// paint painted. `watcher`, when not null, is told of the first paving's
-// paints as Pave tells an observer. Gives the first paving's result.
+// Paves `X` as Pave does and paints its image through `painter` (a painter
+// of every paint, whose `clear` makes the image white over X) with the
+// final boxes alone, over whatever the image holds: every half a bisection
+// paints is covered, pixel for pixel, by the final boxes painted after it
+// (the two halves' rectangles together are their box's rectangle), and the
+// final boxes together cover X's rectangle, so a complete paving leaves the
+// very image that clearing and painting every paint leaves, in a fraction
+// of the time. A paving that stops early (its budget, or its deadline)
+// leaves halves and white in sight: then the image is cleared and the same
+// boxes are paved again, every paint painted. An exception from the paving
+// leaves the image cleared. `watcher`, when not null, is told of the first
+// paving's paints as Pave tells an observer. Gives the first paving's
+// result.
 PavingResult PaveAndPaint(const box& X, const FeasibilityTest& test, PavingOrder order, double precision,
                           const PavingControl& control, PavingObserver& painter, const std::function<void()>& clear,
                           PavingObserver* watcher = nullptr);

@@ -68,8 +68,7 @@ void PaveMode(const box& X, int mode, double precision, SiviaStats* stats, Pavin
 }
 
 // The painter of a paving onto an image: through the plot frame over the
-// whole plane (pavingFrame), or through a view's mapping; made with the
-// image cleared white over the paved box.
+// whole plane (pavingFrame), or through a view's mapping.
 class ImagePainter {
 public:
     ImagePainter(TImage& image, const box& domain) : domain_(domain)
@@ -81,7 +80,6 @@ public:
         } else {
             view_.emplace(image, view);
         }
-        Clear();
     }
     PavingObserver& Painter() { return frame_ ? static_cast<PavingObserver&>(*frame_) : *view_; }
     // The paved box in white.
@@ -182,7 +180,7 @@ void PaveDomain(TImage* image, box& domain, int mode, double precision, SiviaSta
         *stats = SiviaStats{};
     const std::optional<PavingOrder> order = OrderOfMode(mode);
     if (!order) {
-        ImagePainter clear(*image, domain);
+        ImagePainter(*image, domain).Clear();
         return;
     }
     const PavingResult result =

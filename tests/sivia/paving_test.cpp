@@ -394,9 +394,10 @@ TEST(Pave, StopsWithItsOutcomeAfterThePaintsMadeSoFar)
 
 // ---- Painting the final boxes alone -------------------------------------------------
 
-// Painting only the final boxes of a complete paving, and painting again
-// every paint of one that stopped early, leaves the image that painting
-// every paint in order leaves: on the whole plane and on views down to a
+// Painting only the final boxes of a complete paving over whatever the
+// image held, and clearing and painting again every paint of one that
+// stopped early, leaves the image that clearing and painting every paint in
+// order leaves: on the whole plane and on views down to a
 // ten-millionth of a radian, on images of odd sizes, in both orders, with a
 // scene, and for pavings stopped by their budget or their deadline.
 TEST(PaveAndPaint, LeavesTheImageOfEveryPaint)
@@ -431,16 +432,22 @@ TEST(PaveAndPaint, LeavesTheImageOfEveryPaint)
                     if (stop.pastDeadline)
                         control.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
 
+                    // Both images start in a colour no paving paints, which
+                    // the final boxes must cover wherever clearing does.
+                    const auto fresh = [&v](TBitmap& bitmap) {
+                        bitmap.SetSize(v.width, v.height);
+                        bitmap.Canvas()->Brush()->Color = clLime;
+                        bitmap.Canvas()->FillRect(TRect{0, 0, v.width, v.height});
+                    };
                     TBitmap everyPaint;
-                    everyPaint.SetSize(v.width, v.height);
+                    fresh(everyPaint);
                     ViewPainter all(everyPaint, view);
                     all.Clear();
                     const PavingResult expected = Pave(v.d, test, order, precision, control, &all);
 
                     TBitmap finals;
-                    finals.SetSize(v.width, v.height);
+                    fresh(finals);
                     ViewPainter painter(finals, view);
-                    painter.Clear();
                     PavingCollector collector(v.d);
                     const PavingResult result = PaveAndPaint(
                         v.d, test, order, precision, control, painter, [&painter] { painter.Clear(); }, &collector);
