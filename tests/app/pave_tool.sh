@@ -161,23 +161,15 @@ CASES
 [ "$(head -1 kept.csv)" = "angle1_lo,angle1_hi,angle2_lo,angle2_hi,verdict" ] || fail "kept.csv was not replaced"
 grep -qx "red boxes: 185" stats.txt || fail "the statistics were not written: $(cat stats.txt)"
 
-# A long paving shows that it is alive on a terminal (after its first
-# second), and nothing when the standard error is not one. The budget ends
-# it; how long it takes depends on the build and the machine, so the line is
-# required only when the run took clearly longer than that second.
+# A long paving shows that it is alive on a terminal, after its first
+# second: one stopped after three seconds has written the line, whatever
+# the build and the machine (a paving ended early by its budget may never
+# reach that second). Stopped by a signal, it writes nothing.
 if command -v script >/dev/null; then
-  long="$pave --mode 0 --precision 1e-9 --max-boxes 3000000 --out long.bmp"
-  start=$(date +%s%N)
-  script -qec "$long" /dev/null > tty.txt
-  elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-  if [ $elapsed_ms -ge 1500 ]; then
-    grep -q "quellor-pave: [0-9]* boxes, depth [0-9]*" tty.txt ||
-      fail "no progress line on a terminal after $elapsed_ms ms: $(cat tty.txt)"
-  fi
-  grep -q "needs more than 3000000 boxes" tty.txt || fail "the long paving did not end at its budget: $(cat tty.txt)"
-  err=$($long 2>&1)
-  echo "$err" | grep -q "boxes, depth" && fail "a progress line when standard error is no terminal: $err"
-  [ ! -e long.bmp ] || fail "the paving past its budget wrote an image"
+  script -qec "timeout 3 $pave --mode 0 --precision 1e-9 --max-boxes 1000000000 --out long.bmp" /dev/null > tty.txt
+  grep -q "quellor-pave: [0-9]* boxes, depth [0-9]*" tty.txt ||
+    fail "no progress line on a terminal after three seconds: $(cat tty.txt)"
+  [ ! -e long.bmp ] || fail "the paving stopped by a signal wrote an image"
   # An image is not written to a terminal: one line, exit status 2.
   script -qec "$pave --out -; echo status \$?" /dev/null > tty.txt
   grep -q "quellor-pave: --out - would write an image to a terminal" tty.txt ||
@@ -185,6 +177,13 @@ if command -v script >/dev/null; then
   grep -q "status 2" tty.txt || fail "--out - on a terminal: $(tail -1 tty.txt)"
   [ "$(wc -l < tty.txt)" -eq 2 ] || fail "--out - on a terminal wrote more than its line: $(cat tty.txt)"
 fi
+# The budget ends a long paving, which writes nothing; with no terminal it
+# shows no progress line.
+long="$pave --mode 0 --precision 1e-9 --max-boxes 3000000 --out long.bmp"
+err=$($long 2>&1) && fail "the paving past its budget exited with status 0"
+echo "$err" | grep -q "needs more than 3000000 boxes" || fail "the long paving did not end at its budget: $err"
+echo "$err" | grep -q "boxes, depth" && fail "a progress line when standard error is no terminal: $err"
+[ ! -e long.bmp ] || fail "the paving past its budget wrote an image"
 
 # --domain: the whole configuration space is the default image, byte for byte.
 pi=3.141592653589793
