@@ -65,7 +65,7 @@ struct StandardSine {
 class FirstLinkMemo {
 public:
     template <class Arithmetic>
-    const interval& Height(const Arithmetic& ar, double link, const interval& x1)
+    [[gnu::always_inline]] const interval& Height(const Arithmetic& ar, double link, const interval& x1)
     {
         if (!valid_ || !identical(x1, arg_)) {
             arg_ = x1;
