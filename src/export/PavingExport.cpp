@@ -2,6 +2,7 @@
 #include "PavingExport.h"
 
 #include "Arm.h"
+#include "CairoBytes.h"
 #include "quellor_version.h"
 
 #include <cairo-pdf.h>
@@ -73,17 +74,6 @@ struct ContextDeleter {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        return CAIRO_STATUS_NO_MEMORY;
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
 
 void Check(cairo_status_t status, const char* what)
 {
@@ -325,10 +315,12 @@ std::vector<std::uint8_t> EncodeVectorPaving(PavingFormat format, const Paving& 
     Surface surface;
     switch (format) {
     case PavingFormat::Svg:
-        surface.reset(cairo_svg_surface_create_for_stream(AppendBytes, &bytes, kVectorPageWidth, kVectorPageHeight));
+        surface.reset(
+            cairo_svg_surface_create_for_stream(AppendCairoBytes, &bytes, kVectorPageWidth, kVectorPageHeight));
         break;
     case PavingFormat::Pdf: {
-        surface.reset(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, kVectorPageWidth, kVectorPageHeight));
+        surface.reset(
+            cairo_pdf_surface_create_for_stream(AppendCairoBytes, &bytes, kVectorPageWidth, kVectorPageHeight));
         const std::string creator =
             caption.creator.empty() ? std::string("Quellor ") + QUELLOR_VERSION : caption.creator;
         cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, TitleOf(caption).c_str());

@@ -1,5 +1,8 @@
-// Encoding a pixel buffer as PNG through cairo's image surface.
+// Encoding a pixel buffer as PNG through cairo's image surface, and the
+// write function that appends what cairo writes to memory.
 #include "PngWriter.h"
+
+#include "CairoBytes.h"
 
 #include <cairo.h>
 
@@ -14,17 +17,6 @@ namespace {
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
-{
-    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        return CAIRO_STATUS_NO_MEMORY;
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
 
 void Check(cairo_status_t status)
 {
@@ -48,6 +40,17 @@ std::vector<std::uint8_t> EncodePng(const PixelSurface& pixels)
                     static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
     cairo_surface_mark_dirty(surface.get());
     std::vector<std::uint8_t> bytes;
-    Check(cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes));
+    Check(cairo_surface_write_to_png_stream(surface.get(), AppendCairoBytes, &bytes));
     return bytes;
+}
+
+cairo_status_t AppendCairoBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
+    return CAIRO_STATUS_SUCCESS;
 }
