@@ -75,6 +75,7 @@ struct PointArithmetic {
 template <class Rounding, class ScalarSine>
 struct IntervalArithmetic {
     using Num = interval;
+    using Round = Rounding;
     ScalarSine& scalarSine;
 
     static Num Constant(double c) { return interval(c); }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // The standard sine through a small direct-mapped cache keyed by the bits of
 // the argument. A paving asks for the sines of few distinct values, again
@@ -172,11 +173,26 @@ private:
         return limit.Verdict<A>(x);
     }
 
-    // The obstacles' verdict, with the geometry's arithmetic inlined into
-    // one body (the compiler would otherwise call each small interval
-    // operation).
+    // The obstacles' verdict. To nearest, the geometry's arithmetic is
+    // inlined into one body (the compiler would otherwise call each small
+    // interval operation); outward, whose products are several times
+    // larger, that body would take the compiler most of a minute and is
+    // left to its own choices.
     template <class A>
-    [[gnu::flatten]] static tribool ObstaclesVerdict(const FeasibilityTest& test, const box& b, const A& ar)
+    static tribool ObstaclesVerdict(const FeasibilityTest& test, const box& b, const A& ar)
+    {
+        if constexpr (std::is_same_v<typename A::Round, round_to_nearest>)
+            return ObstaclesVerdictInlined(test, b, ar);
+        else
+            return ArmClear(test, b, ar);
+    }
+    template <class A>
+    [[gnu::flatten]] static tribool ObstaclesVerdictInlined(const FeasibilityTest& test, const box& b, const A& ar)
+    {
+        return ArmClear(test, b, ar);
+    }
+    template <class A>
+    static tribool ArmClear(const FeasibilityTest& test, const box& b, const A& ar)
     {
         const auto links = armscene::Links(ar, test.firstLink_, test.secondLink_, b[1], b[2]);
         return armscene::ArmClear<A>(links, test.shapes_);
