@@ -11,9 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,6 +88,34 @@ void BM_PavePolicy_0_0005(benchmark::State& state) { PaveWithPolicy(state, 0.000
 BENCHMARK(BM_PavePolicy_0_05)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PavePolicy_0_002)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PavePolicy_0_0005)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// A fine paving (1e-4, about 1.1 million boxes) painted into the window's
+// image as quellor-pave and the window's paving thread make it, on 1, 2 and
+// all the machine's threads (the first argument), in both orders (the
+// second: 0 depth first, 1 breadth first). Real time: on N threads at least
+// 0.8 x N times faster than on one, up to the machine's cores.
+void BM_PaveOnThreads_1e_4(benchmark::State& state)
+{
+    const box d = Domain();
+    const FeasibilityTest test(armscene::BuiltInScene(), ceiling);
+    const PavingOrder order = state.range(1) == 0 ? PavingOrder::DepthFirst : PavingOrder::BreadthFirst;
+    PavingControl control;
+    control.jobs = static_cast<int>(state.range(0));
+    TImage image(nullptr);
+    image.SetBounds(0, 0, 360, 360);
+    ViewPainter painter(image, PlaneView(d));
+    long long boxes = 0;
+    for (auto _ : state) {
+        const PavingResult result =
+            PaveAndPaint(d, test, order, 1e-4, control, painter, [&painter] { painter.Clear(); });
+        boxes = result.classified;
+    }
+    state.counters["boxes"] = static_cast<double>(boxes);
+}
+BENCHMARK(BM_PaveOnThreads_1e_4)
+    ->ArgsProduct({{1, 2, std::max(2, static_cast<int>(std::thread::hardware_concurrency()))}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The paving as data: the final boxes of the paving at 0.002 collected into
 // a Paving (compare with BM_Pave_0_002, the paving alone: at most 1.2 times

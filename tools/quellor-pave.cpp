@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -26,6 +27,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -64,6 +66,9 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "  --max-boxes N   give up, with exit status 1, when the paving would\n"
                      "                  classify more than N boxes (default 10000000, which\n"
                      "                  keeps memory under about 1 GB)\n"
+                     "  --jobs N        pave on N threads (default: one for each core of the\n"
+                     "                  machine); the image, boxes and counts are the same\n"
+                     "                  for every N\n"
                      "  --out FILE      the file to write, .bmp, .png, .svg or .pdf (default\n"
                      "                  paving.bmp); - writes a BMP to the standard output (never\n"
                      "                  to a terminal), as does a device or FIFO of another name\n"
@@ -98,6 +103,7 @@ struct Options {
     std::array<double, 4> domain{-kPi, kPi, -kPi, kPi};
     bool domainGiven = false;
     long long maxBoxes = kDefaultMaxBoxes;
+    int jobs = 0;  // 0: one for each core
     std::string out = "paving.bmp";
     PavingFormat format = PavingFormat::Bmp;
     AngleUnit unit = AngleUnit::Degrees;
@@ -130,6 +136,18 @@ long long ParseMaxBoxes(const std::string& option, const char* text)
                          std::to_string(std::numeric_limits<long long>::max())};
     if (error != std::errc{} || end != digits.data() + digits.size() || n < 1)
         throw UsageError{option + " needs a whole number of at least 1, not '" + digits + "'"};
+    return n;
+}
+
+// A number of threads: a whole number from 1 to 1024.
+int ParseJobs(const std::string& option, const char* text)
+{
+    const std::string digits = text;
+    int n = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || error != std::errc{} ||
+        end != digits.data() + digits.size() || n < 1 || n > 1024)
+        throw UsageError{option + " needs a whole number from 1 to 1024, not '" + digits + "'"};
     return n;
 }
 
@@ -191,6 +209,8 @@ Options Parse(int argc, char** argv)
             o.domainGiven = true;
         } else if (arg == "--max-boxes") {
             o.maxBoxes = ParseMaxBoxes(arg, value());
+        } else if (arg == "--jobs") {
+            o.jobs = ParseJobs(arg, value());
         } else if (arg == "--out") {
             o.out = value();
             if (o.out.empty())
@@ -361,6 +381,7 @@ int main(int argc, char** argv)
         const PavingOrder order = o.mode == kSiviaRecursive ? PavingOrder::DepthFirst : PavingOrder::BreadthFirst;
         PavingControl control;
         control.maxBoxes = o.maxBoxes;
+        control.jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         ProgressLine progress;
         control.progress = [&progress](long long boxes, int depth) { progress(boxes, depth); };
 

@@ -4,8 +4,10 @@
 
 #include "PavingPlay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 BackgroundPaving::BackgroundPaving(int width, int height, const PlaneView& view, int mode, double precision,
                                    long long maxBoxes, const FeasibilityTest& test)
@@ -46,6 +48,9 @@ void BackgroundPaving::Run()
     PavingControl control;
     control.maxBoxes = maxBoxes_;
     control.cancel = &cancel_;
+    // Every core but the one the window answers on (an image's paving only:
+    // a recording watches every paint, which one thread makes).
+    control.jobs = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()) - 1);
     control.progress = [this](long long boxes, int) { boxes_.store(boxes, std::memory_order_relaxed); };
     const std::optional<PavingOrder> order = OrderOfMode(mode_);
     const box paved = view_.Shown();

@@ -14,10 +14,12 @@
 #include "Paver.h"
 
 #include "FeasibilityEvaluation.h"
+#include "ParallelPaving.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -375,6 +377,9 @@ SiviaColours SiviaRowColours(SiviaRow row)
 PavingResult Pave(const box& X, const FeasibilityTest& test, PavingOrder order, double precision,
                   const PavingControl& control, PavingObserver* observer)
 {
+    if (control.jobs > 1)
+        if (std::optional<PavingResult> result = PaveOnThreads(X, test, order, precision, control, observer))
+            return *result;
     if (observer)
         return PaveWith<true>(X, test, order, precision, control, observer);
     return PaveWith<false>(X, test, order, precision, control, nullptr);

@@ -73,6 +73,12 @@ struct PavingControl {
     // window paves in its own thread only for as long as it can stay
     // unanswering.
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // The threads a paving may use. With more than one, a paving without a
+    // deadline whose observer watches final boxes only is spread over that
+    // many threads and gives the very boxes, order, counts and areas of the
+    // paving on one thread (see ParallelPaving.h); progress is then told
+    // from the calling thread every few tens of milliseconds.
+    int jobs = 1;
 };
 
 // Raised when a paving passes PavingControl::deadline.

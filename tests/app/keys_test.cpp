@@ -330,7 +330,10 @@ TEST(BackgroundPavingThread, PavesUnderItsOwnCeilingAndCountsItsBoxes)
     PaintRecorder recorder;
     SiviaPave(whole, kSiviaRecursive, kFine, nullptr, &recorder);
     SetCeilingSource(before);
-    EXPECT_EQ(paving.Boxes(), boxes / kProgressInterval * kProgressInterval);
+    // Told every kProgressInterval boxes on one thread; a paving spread over
+    // threads tells its whole count last.
+    EXPECT_LE(paving.Boxes(), boxes);
+    EXPECT_GE(paving.Boxes(), boxes / kProgressInterval * kProgressInterval);
     EXPECT_GT(paving.Boxes(), 0);
     ASSERT_EQ(recording.State(), BackgroundPaving::Outcome::Finished);
     const std::vector<RecordedPaint> paints = recording.TakePaints().paints;

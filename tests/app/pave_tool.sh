@@ -106,6 +106,28 @@ for mode in 0 1; do
 done
 [ -z "$(ls | grep -v -e '\.bmp$' -e '^err.txt$')" ] || fail "left a temporary file: $(ls)"
 
+# --jobs: the threads the paving is spread over; any number of them gives
+# the image, the boxes and the counts of one thread, also at a precision
+# fine enough to be spread, and past the budget the same refusal.
+check_usage "--jobs needs a whole number from 1 to 1024, not '0'" --jobs 0
+check_usage "--jobs needs a whole number from 1 to 1024, not '1025'" --jobs 1025
+check_usage "--jobs needs a whole number from 1 to 1024, not 'all'" --jobs all
+check_usage "--jobs needs a value" --jobs
+for mode in 0 1; do
+  for jobs in 1 3; do
+    "$pave" --mode $mode --precision 0.001 --jobs $jobs --stats --boxes jobs$jobs.csv --out jobs$jobs.png \
+      >jobs$jobs.txt 2>err.txt || fail "mode $mode, --jobs $jobs: exit status $?: $(cat err.txt)"
+  done
+  grep -q "^red boxes: [1-9]" jobs1.txt || fail "mode $mode: no counts: $(cat jobs1.txt)"
+  for f in csv png txt; do
+    cmp -s jobs1.$f jobs3.$f || fail "mode $mode: the $f written on three threads differs from one thread's"
+  done
+  err=$("$pave" --mode $mode --precision 0.001 --jobs 3 --max-boxes 100000 --out jobs.bmp 2>&1)
+  [ $? -eq 1 ] && echo "$err" | grep -q "needs more than 100000 boxes" ||
+    fail "mode $mode: three threads past the budget: $err"
+done
+rm -f jobs1.* jobs3.*
+
 # Outputs that are not regular files are written directly and stay what
 # they are; a link to a regular file stays a link, its target replaced.
 "$pave" --out - | cat > piped.bmp || fail "--out - through a pipe exited with $?"
