@@ -137,7 +137,12 @@ struct Top {
     long long classified = 0;
     long long bisections = 0;
 
-    Top(const box& X, const FeasibilityTest& test, double precision, std::size_t wanted)
+    bool cancelled = false;
+
+    // Looks at `cancel` before each box: a box of a costly scene can take
+    // a good part of a millisecond, and a cancelled paving is not waited for.
+    Top(const box& X, const FeasibilityTest& test, double precision, std::size_t wanted,
+        const std::atomic<bool>* cancel)
     {
         nodes.push_back(TopNode{});
         boxes.push_back(std::make_unique<box>(X));
@@ -152,6 +157,10 @@ struct Top {
             }
             std::vector<std::size_t> next;
             for (const std::size_t i : level) {
+                if (cancel && cancel->load(std::memory_order_relaxed)) {
+                    cancelled = true;
+                    return;
+                }
                 const box& b = *boxes[i];
                 ++classified;
                 const tribool verdict = test(b);
@@ -314,7 +323,13 @@ std::optional<PavingResult> PaveOnThreads(const box& X, const FeasibilityTest& t
     if (X.dim != 2 || X.empty || control.jobs < 2 || control.deadline || control.maxBoxes < kLeastSharedBudget ||
         (observer && observer->WatchesHalves()))
         return std::nullopt;
-    const Top top(X, test, precision, kTasksPerJob * static_cast<std::size_t>(control.jobs));
+    const Top top(X, test, precision, kTasksPerJob * static_cast<std::size_t>(control.jobs), control.cancel);
+    if (top.cancelled) {
+        PavingResult cancelled;
+        cancelled.outcome = PavingOutcome::Cancelled;
+        cancelled.classified = top.classified;
+        return cancelled;
+    }
     if (top.classified >= control.maxBoxes)
         return std::nullopt;
     std::vector<Task> tasks(top.tasks.size());
