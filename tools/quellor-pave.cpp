@@ -36,8 +36,6 @@ constexpr int kExitFailure = 1;
 // The main window's configuration-space image is 360 x 360 pixels, one per
 // degree of each angle.
 constexpr int kImageSide = 360;
-// The main window's ceiling at start-up.
-constexpr double kDefaultCeiling = 2.3;
 
 const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "Paves the plane of joint angles of the two-link arm under a ceiling, as\n"
@@ -94,7 +92,7 @@ const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
 constexpr std::chrono::seconds kProgressDelay{1};
 
 struct Options {
-    double ceiling = kDefaultCeiling;
+    double ceiling = armscene::ArmScene{}.ceilingHeight;  // the built-in scene's, as the window's
     SceneChoice sceneChoice;
     armscene::ArmScene scene;
     double precision = kPavingPrecision;
@@ -151,10 +149,10 @@ int ParseJobs(const std::string& option, const char* text)
     return n;
 }
 
-// The narrowest side of a domain: 1e-9 radian a pixel of the image, far
-// above the spacing of doubles near pi (4.4e-16), so that the paving still
-// has room to bisect below a pixel.
-constexpr double kNarrowestSide = 1e-9 * kImageSide;
+// The narrowest side of a domain: the window's finest zoom (1e-9 radian a
+// pixel of the image), far above the spacing of doubles near pi (4.4e-16),
+// so that the paving still has room to bisect below a pixel.
+constexpr double kNarrowestSide = kFinestPixel * kImageSide;
 
 // X1LO,X1HI,X2LO,X2HI: four finite numbers, each low bound below its high
 // bound by at least kNarrowestSide.
