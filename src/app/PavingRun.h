@@ -1,5 +1,5 @@
 // The window's pavings of its view and the recordings of its plays. Each is
-// made at once on the window's thread while that takes at most a frame
+// made at once on the window's thread while that takes at most half a frame
 // (kForegroundBoxes boxes and kForegroundTime); one that does not finish
 // there starts again on a thread of its own (BackgroundPaving), which a
 // timer looks at until it is done. The status line hears of its progress,
@@ -19,11 +19,12 @@
 #include <string>
 #include <vector>
 
-// A paving that needs more boxes than this, or more time than a frame, goes
-// on on a thread of its own instead of holding up the window; so does the
+// A paving that needs more boxes than this, or more time than half a frame
+// (the other half draws the working space and the labels), goes on on a
+// thread of its own instead of holding up the window; so does the
 // recording of a play.
 constexpr long long kForegroundBoxes = 50'000;
-constexpr std::chrono::milliseconds kForegroundTime{16};
+constexpr std::chrono::milliseconds kForegroundTime{8};
 // How often the window looks at work on its own thread, milliseconds.
 constexpr unsigned kPavingPollMs = 40;
 // A play records at most this many boxes: about 500,000 paints, 20 MB,

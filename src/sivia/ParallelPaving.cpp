@@ -38,9 +38,11 @@ constexpr std::size_t kTasksPerJob = 32;
 constexpr int kMaxTopDepth = 24;
 // A smaller budget is not shared: such a paving is over in a moment.
 constexpr long long kLeastSharedBudget = 1 << 16;
-// How often the calling thread looks for a cancellation and reports
-// progress while the threads pave.
-constexpr auto kWatchInterval = std::chrono::milliseconds(20);
+// How often the calling thread looks for a cancellation while the threads
+// pave (a cancelled paving is waited for by the window, which must answer
+// within a frame), and how often it reports progress.
+constexpr auto kCancelInterval = std::chrono::milliseconds(1);
+constexpr auto kReportInterval = std::chrono::milliseconds(20);
 
 // A box of the top of the tree: classified here as final or bisected (its
 // halves are the next two nodes of `first`), or left as a task.
@@ -342,13 +344,17 @@ std::optional<PavingResult> PaveOnThreads(const box& X, const FeasibilityTest& t
     {
         Workers workers(tasks, test, order, precision, control.maxBoxes - top.classified, control.jobs);
         bool cancelled = false;
-        while (!workers.WaitFor(kWatchInterval)) {
+        auto reported = std::chrono::steady_clock::now();
+        while (!workers.WaitFor(kCancelInterval)) {
             if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
                 cancelled = true;
                 workers.Stop();
             }
-            if (control.progress)
+            const auto now = std::chrono::steady_clock::now();
+            if (control.progress && now - reported >= kReportInterval) {
+                reported = now;
                 control.progress(top.classified + workers.Classified(), workers.Depth());
+            }
         }
         workers.Finish();
         // The whole count once the threads are done, as the last report.

@@ -180,9 +180,11 @@ PavingResult PaveAndPaint(const box& X, const FeasibilityTest& test, PavingOrder
     if (result.outcome != PavingOutcome::TooFine && result.outcome != PavingOutcome::OutOfTime)
         return result;
     // The same boxes again, every paint painted: the budget of the boxes the
-    // first paving classified stops it at the same paint.
+    // first paving classified stops it at the same paint. One stopped by its
+    // deadline is made again elsewhere by its caller, who cannot wait for a
+    // second pass: it is cleared only.
     clear();
-    if (result.classified > 0) {
+    if (result.outcome == PavingOutcome::TooFine && result.classified > 0) {
         PavingControl again;
         again.maxBoxes = result.classified;
         again.cancel = control.cancel;

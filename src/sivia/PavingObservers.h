@@ -204,9 +204,10 @@ void ReleasePavingBlocks();
 // (the two halves' rectangles together are their box's rectangle), and the
 // final boxes together cover X's rectangle, so a complete paving leaves the
 // very image that clearing and painting every paint leaves, in a fraction
-// of the time. A paving that stops early (its budget, or its deadline)
-// leaves halves and white in sight: then the image is cleared and the same
-// boxes are paved again, every paint painted. An exception from the paving
+// of the time. A paving that stops at its budget leaves halves and white
+// in sight: then the image is cleared and the same boxes are paved again,
+// every paint painted. One that stops at its deadline, which its caller
+// makes again elsewhere, leaves the image cleared. An exception from the paving
 // leaves the image cleared. `watcher`, when not null, is told of the first
 // paving's paints as Pave tells an observer. Gives the first paving's
 // result.
