@@ -110,8 +110,9 @@ TEST_F(SaveView, TheCommandGivenForAZoomedViewMakesTheSavedImage)
         {"zoomed four times", kSiviaQueue, kPavingPrecision, false, false, 0, 4, 214, 163},
         {"zoomed once, depth first at precision 0.02, two Ups", kSiviaRecursive, 0.02, false, false, 2, 1, 214, 163},
         {"zoomed five times with a scene, two Ups", kSiviaQueue, kPavingPrecision, true, false, 2, 5, 214, 163},
-        // The arm straight up just reaches a ceiling of 3.5: there outward
-        // rounding proves less than rounding to nearest.
+        // The arm straight up just reaches a ceiling of 3.5. Outward rounding
+        // is tight enough that this view is the same in both arithmetics: the
+        // command must still name --rigorous, as the scene does.
         {"zoomed twice at the arm straight up, rigorous, six Ups", kSiviaQueue, kPavingPrecision, false, true, 6, 2,
          270, 180},
         {"the whole plane with a scene, two Ups", kSiviaQueue, kPavingPrecision, true, false, 2, 0, 0, 0},
@@ -167,6 +168,7 @@ TEST_F(SaveView, TheCommandGivenForAZoomedViewMakesTheSavedImage)
         if (c.sceneGiven) {
             EXPECT_NE(command.find(" --scene "), std::string::npos) << command;
         }
+        EXPECT_EQ(command.find(" --rigorous") != std::string::npos, c.rigorous) << command;
         const std::string run = "cd '" + dir_.path + "' && '" + pave + "'" + command.substr(std::strlen("quellor-pave")) +
                                 " --out again.png";
         ASSERT_EQ(std::system(run.c_str()), 0) << run;
