@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <iterator>
 
 #include <string>
@@ -362,6 +363,50 @@ TEST(SavedFileNames, GiveTheCeilingShortly)
 
 // Every key of the window's table is named in `quellor --help` and in the
 // README, and F1's list gives each key once, as the table does.
+// The keys a line of keys names: "Ctrl+Q, Escape" names two. The README
+// writes a minus sign where the key table has the key's hyphen.
+std::vector<std::string> KeyNames(std::string keys)
+{
+    for (std::size_t at; (at = keys.find("\u2212")) != std::string::npos;)
+        keys.replace(at, std::string("\u2212").size(), "-");
+    std::vector<std::string> names;
+    for (std::size_t from = 0; from < keys.size();) {
+        const std::size_t comma = keys.find(", ", from);
+        names.push_back(keys.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        from = comma == std::string::npos ? keys.size() : comma + 2;
+    }
+    return names;
+}
+
+// The keys in the first column of the README's tables headed "| key | does |".
+std::set<std::string> ReadmeKeyTableKeys(const std::string& readme)
+{
+    std::set<std::string> keys;
+    bool inTable = false;
+    std::size_t from = 0;
+    while (from < readme.size()) {
+        std::size_t end = readme.find('\n', from);
+        if (end == std::string::npos)
+            end = readme.size();
+        const std::string line = readme.substr(from, end - from);
+        from = end + 1;
+        if (line == "| key | does |") {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || line.rfind("|---", 0) == 0)
+            continue;
+        if (line.rfind("| ", 0) != 0) {
+            inTable = false;
+            continue;
+        }
+        const std::size_t cellEnd = line.find(" |", 2);
+        for (const std::string& name : KeyNames(line.substr(2, cellEnd - 2)))
+            keys.insert(name);
+    }
+    return keys;
+}
+
 TEST(KeyTable, EveryKeyIsInTheHelpTheReadmeAndF1)
 {
     std::string help;
@@ -377,6 +422,9 @@ TEST(KeyTable, EveryKeyIsInTheHelpTheReadmeAndF1)
     const std::string readme((std::istreambuf_iterator<char>(readmeFile)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(readme.empty());
     const std::string f1 = KeysHelpText();
+    const std::set<std::string> readmeKeys = ReadmeKeyTableKeys(readme);
+    ASSERT_FALSE(readmeKeys.empty());
+    std::set<std::string> tableKeys;
     const std::vector<KeyCommand>& table = WindowKeyTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
         const KeyCommand& c = table[i];
@@ -389,14 +437,19 @@ TEST(KeyTable, EveryKeyIsInTheHelpTheReadmeAndF1)
         const std::string keys = line->keys;
         SCOPED_TRACE(keys);
         EXPECT_NE(f1.find("\n" + keys + "\t"), std::string::npos);
-        for (std::size_t from = 0; from < keys.size();) {
-            const std::size_t comma = keys.find(", ", from);
-            const std::string name = keys.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        for (const std::string& name : KeyNames(keys)) {
             EXPECT_NE(help.find(name), std::string::npos) << name << " is not in --help";
             EXPECT_NE(readme.find(name), std::string::npos) << name << " is not in the README";
-            from = comma == std::string::npos ? keys.size() : comma + 2;
+            // Keys (not gestures) have a row of one of the README's key tables.
+            if (!c.bindings.empty()) {
+                EXPECT_EQ(readmeKeys.count(name), 1u) << name << " has no row in the README's key tables";
+            }
+            tableKeys.insert(name);
         }
     }
+    // And every key of those tables is one of the window's.
+    for (const std::string& name : readmeKeys)
+        EXPECT_EQ(tableKeys.count(name), 1u) << "the README names a key the window does not have: " << name;
 }
 
 }  // namespace
