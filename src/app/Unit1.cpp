@@ -501,16 +501,12 @@ void TForm1::Image1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState
 
 bool TForm1::BoxAt(int X, int Y, LocatedBox& found) const
 {
-    // The plot frame paints the box that holds a pixel's centre across, and
-    // one and a half pixels below the pixel's top edge (its rows reach one
-    // pixel above the box's own), the bottom row the lowest box's.
+    // The box painted at the pixel.
     const int W = Image1->ClientWidth(), H = Image1->ClientHeight();
     if (X < 0 || X >= W || Y < 0 || Y >= H)
         return false;
-    const PlaneView& view = navigator_.View();
-    const double a1 = view.Angle1At(X, W) + 0.5 * ((view.Hi1() - view.Lo1()) / W);
-    const double a2 = std::max(view.Lo2(), view.Angle2At(Y, H) - 1.5 * ((view.Hi2() - view.Lo2()) / H));
-    const LocatedBox* box = run_.Shown().Locate(a1, a2);
+    const PlaneView::Point at = navigator_.View().PaintedAt(X, Y, W, H);
+    const LocatedBox* box = run_.Shown().Locate(at.alpha, at.beta);
     if (!box)
         return false;
     found = *box;

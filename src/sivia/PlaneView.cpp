@@ -3,6 +3,7 @@
 
 #include "Arm.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -125,3 +126,8 @@ PlaneView PlaneView::InsideHome() const
 double PlaneView::Angle1At(int X, int W) const { return lo1_ + X * ((hi1_ - lo1_) / W); }
 
 double PlaneView::Angle2At(int Y, int H) const { return hi2_ - Y * ((hi2_ - lo2_) / H); }
+
+PlaneView::Point PlaneView::PaintedAt(int X, int Y, int W, int H) const
+{
+    return {Angle1At(X, W) + 0.5 * ((hi1_ - lo1_) / W), std::max(lo2_, Angle2At(Y, H) - 1.5 * ((hi2_ - lo2_) / H))};
+}

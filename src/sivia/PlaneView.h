@@ -62,6 +62,14 @@ public:
     // of W x H pixels, in radians: the point that the window's labels name.
     double Angle1At(int X, int W) const;
     double Angle2At(int Y, int H) const;
+    // The configuration whose box the plot frame paints at pixel (X, Y): the
+    // pixel's centre across, and one and a half pixels below its top edge
+    // (a box's rows reach one pixel above its own), the bottom row the
+    // lowest box's. In radians, as {alpha, beta}.
+    struct Point {
+        double alpha, beta;
+    };
+    Point PaintedAt(int X, int Y, int W, int H) const;
 
     // The view `factor` times narrower in both directions (wider when the
     // factor is below 1) that keeps the configuration at the top-left corner
