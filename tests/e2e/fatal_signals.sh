@@ -32,7 +32,7 @@ ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}handle_segv=0:handle_sigbus=0:h
 export ASAN_OPTIONS
 
 # Client-area position of the configuration-space image.
-IMAGE_X=8; IMAGE_Y=72
+layout Image1 IMAGE
 
 # send NAME SIGNAL STATE: starts the program, brings it to STATE (idle,
 # repainting or paving), sends it SIGNAL and checks that it died by it.
