@@ -30,7 +30,6 @@ box domain(2, true);
 PavingSettings Settings;
 
 namespace {
-constexpr char kDegreeSign = '\xB0';
 // Significant digits of the ceiling in a saved file's name.
 constexpr int kFileNameDigits = 6;
 // How many numbered names a save tries before it gives up.
@@ -106,12 +105,13 @@ TForm1::TForm1(TComponent* Owner)
       navigator_([this] { Button1Click(this); }),
       editor_(scene, [this] { Button1Click(this); }),
       mode_(Settings.mode),
+      status_([this](const std::string& text) { StatusLine->SetCaption(text); }, [this] { return PointerMayReport(); }),
       player_([this] { ShowPlay(); }),
       run_({[this](const TBitmap& image) { Image1->Canvas()->Draw(0, 0, image); },
             [this](PaintRecording paints) { BeginPlay(std::move(paints)); },
             [this](const std::string& why) { RefusePlay(why); },
             [this](const std::string& text, bool progress) {
-                Report(progress ? StatusSource::Progress : StatusSource::Outcome, text);
+                status_.Report(progress ? StatusReport::Source::Progress : StatusReport::Source::Outcome, text);
             }})
 {
     SetCeilingSource(&ceiling);
@@ -193,7 +193,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     // precision too fine to finish stops at the budget; the part painted so
     // far stays.
     StopPlay();
-    Report(StatusSource::Outcome, "");
+    status_.Report(StatusReport::Source::Outcome, "");
     ShowCeiling();
     const PavingRun::Job job = CurrentJob(Settings.maxBoxes);
     run_.Pave(job, [this, &job](const PavingControl& control, PavingObserver& watcher) {
@@ -300,7 +300,7 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
         Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
         Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
-    if (PointerMayReport())
+    if (status_.PointerMayReport())
         ShowBoxAt(X, Y);
 
     // The scene's limits, ceiling and obstacles, as the paver decides them,
@@ -486,7 +486,8 @@ void TForm1::Image1MouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int Wh
     std::string shown = limit;
     if (const std::size_t e = shown.find("e-0"); e != std::string::npos)
         shown.erase(e + 2, 1);
-    Report(StatusSource::Note, "Zoomed in as far as it goes: a pixel would be narrower than " + shown + " radian.");
+    status_.Report(StatusReport::Source::Note,
+                   "Zoomed in as far as it goes: a pixel would be narrower than " + shown + " radian.");
 }
 
 void TForm1::Image1MouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X, int Y)
@@ -516,23 +517,7 @@ bool TForm1::BoxAt(int X, int Y, LocatedBox& found) const
 void TForm1::ShowBoxAt(int X, int Y)
 {
     LocatedBox found{};
-    if (!BoxAt(X, Y, found)) {
-        Report(StatusSource::Pointer, "");
-        return;
-    }
-    // Enough decimals for three significant digits of the box's width.
-    const double width = std::min(Degrees(found.hi1 - found.lo1), Degrees(found.hi2 - found.lo2));
-    const int decimals = std::min(15, std::max(0, 2 - static_cast<int>(std::floor(std::log10(width)))));
-    const auto degrees = [decimals](double radians) {
-        return std::string(FloatToStrF(Degrees(radians), ffFixed, 18, decimals).c_str()) + kDegreeSign;
-    };
-    const char* verdict = found.row == srFeasible     ? "feasible (true)"
-                          : found.row == srInfeasible ? "infeasible (false)"
-                                                      : "undecided";
-    const std::string text = "Box under the pointer: alpha " + degrees(found.lo1) + " to " + degrees(found.hi1) +
-                             ", beta " + degrees(found.lo2) + " to " + degrees(found.hi2) + ": " + verdict + ", " +
-                             std::to_string(found.cuts) + (found.cuts == 1 ? " cut" : " cuts");
-    Report(StatusSource::Pointer, text);
+    status_.Report(StatusReport::Source::Pointer, BoxAt(X, Y, found) ? StatusReport::BoxText(found) : "");
 }
 
 // ---- Playing the paving -----------------------------------------------------------
@@ -566,7 +551,7 @@ void TForm1::RefusePlay(const std::string& why)
     // A play refused leaves the mode of the image shown; a paving still
     // running goes on, its progress waiting a moment.
     mode_ = modeOnRefusal_;
-    Report(StatusSource::Note, why);
+    status_.Report(StatusReport::Source::Note, why);
 }
 
 void TForm1::StopPlay()
@@ -598,38 +583,16 @@ void TForm1::ChangePlaySpeed(bool faster, bool byTen)
 {
     player_.ChangeSpeed(faster, byTen);
     if (!player_.Play())
-        Report(StatusSource::Note, "Play speed: " + std::to_string(player_.Speed()) + " paints a second.");
+        status_.Report(StatusReport::Source::Note,
+                       "Play speed: " + std::to_string(player_.Speed()) + " paints a second.");
 }
 
-void TForm1::ShowPlay() { Report(StatusSource::Play, player_.Draw(*Image1->Canvas())); }
+void TForm1::ShowPlay() { status_.Report(StatusReport::Source::Play, player_.Draw(*Image1->Canvas())); }
 
-// The one place the status line is written. A note stays a while before a
-// paving's progress takes the line again; the box under the pointer is
-// named only while nothing else has the line (no play, no paving behind the
-// window or recording, no paving stopped at its budget).
+// The box under the pointer is named only while nothing else has the line
+// (no play, no paving behind the window or recording, no paving stopped at
+// its budget).
 bool TForm1::PointerMayReport() const
 {
     return !player_.Play() && !run_.Behind() && !run_.Recording() && !run_.BudgetStopped();
-}
-
-void TForm1::Report(StatusSource source, const std::string& text)
-{
-    const auto now = std::chrono::steady_clock::now();
-    switch (source) {
-    case StatusSource::Progress:
-        if (now < noteHeldUntil_)
-            return;
-        break;
-    case StatusSource::Pointer:
-        if (!PointerMayReport())
-            return;
-        break;
-    case StatusSource::Note:
-        noteHeldUntil_ = now + std::chrono::seconds(kStatusNoteSeconds);
-        break;
-    case StatusSource::Outcome:
-    case StatusSource::Play:
-        break;
-    }
-    StatusLine->SetCaption(text);
 }

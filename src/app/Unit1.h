@@ -11,6 +11,7 @@
 #include "Openglpanel.h"
 #include "PavingPlay.h"
 #include "PlayControl.h"
+#include "StatusReport.h"
 #include "ViewNavigator.h"
 #include "PlaneView.h"
 #include "Sivia.h"
@@ -151,15 +152,9 @@ private:
     int mode_ = kSiviaQueue;
     // The status line's text for the final box under pixel (X, Y) of the image.
     void ShowBoxAt(int X, int Y);
-    // What writes the status line: a paving's outcome (or the line cleared
-    // for a new one), its progress, the box under the pointer, the play, or
-    // a note (a play refused, the zoom's limit, the play's speed).
-    enum class StatusSource { Outcome, Progress, Pointer, Play, Note };
-    void Report(StatusSource source, const std::string& text);
-    // Whether the box under the pointer may take the line.
+    // Whether the box under the pointer may take the status line.
     bool PointerMayReport() const;
-    // Until then a note keeps the line from a paving's progress.
-    std::chrono::steady_clock::time_point noteHeldUntil_{};
+    StatusReport status_;
 
     PlayControl player_;
     // Puts the play's image and the box being classified on the screen,
@@ -199,9 +194,6 @@ extern box domain;
 
 // The ceiling at start-up and its step are the built-in scene's (ArmScene.h);
 // the paving's precision and pi come from the paver's headers.
-
-// How long a note stays in the status line before a paving's progress.
-constexpr int kStatusNoteSeconds = 4;
 
 // What the command line chose for the window's pavings: the ceiling at
 // start-up, the paving mode and precision of every update. The defaults are

@@ -1,0 +1,52 @@
+// The status line's rules: a note holds the line a while against progress,
+// the box under the pointer waits while anything else has the line.
+#include "StatusReport.h"
+
+#include "Arm.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+StatusReport::StatusReport(std::function<void(const std::string&)> write, std::function<bool()> pointerMayReport)
+    : write_(std::move(write)), pointerMayReport_(std::move(pointerMayReport))
+{}
+
+void StatusReport::Report(Source source, const std::string& text)
+{
+    const auto now = std::chrono::steady_clock::now();
+    switch (source) {
+    case Source::Progress:
+        if (now < noteHeldUntil_)
+            return;
+        break;
+    case Source::Pointer:
+        if (!pointerMayReport_())
+            return;
+        break;
+    case Source::Note:
+        noteHeldUntil_ = now + std::chrono::seconds(kStatusNoteSeconds);
+        break;
+    case Source::Outcome:
+    case Source::Play:
+        break;
+    }
+    write_(text);
+}
+
+std::string StatusReport::BoxText(const LocatedBox& box)
+{
+    // Enough decimals for three significant digits of the box's width.
+    const double width = std::min(Degrees(box.hi1 - box.lo1), Degrees(box.hi2 - box.lo2));
+    const int decimals = std::min(15, std::max(0, 2 - static_cast<int>(std::floor(std::log10(width)))));
+    const auto degrees = [decimals](double radians) {
+        return std::string(FloatToStrF(Degrees(radians), ffFixed, 18, decimals).c_str()) + kDegreeSign;
+    };
+    const char* verdict = box.row == srFeasible     ? "feasible (true)"
+                          : box.row == srInfeasible ? "infeasible (false)"
+                                                    : "undecided";
+    return "Box under the pointer: alpha " + degrees(box.lo1) + " to " + degrees(box.hi1) + ", beta " +
+           degrees(box.lo2) + " to " + degrees(box.hi2) + ": " + verdict + ", " + std::to_string(box.cuts) +
+           (box.cuts == 1 ? " cut" : " cuts");
+}
