@@ -112,6 +112,24 @@ void BM_PaveOnThreads_1e_4(benchmark::State& state)
     }
     state.counters["boxes"] = static_cast<double>(boxes);
 }
+// The same paving without an image: the boxes classified and counted, on 1,
+// 2 and all the machine's threads, in both orders.
+void BM_PaveOnThreadsAlone_1e_4(benchmark::State& state)
+{
+    const box d = Domain();
+    const FeasibilityTest test(armscene::BuiltInScene(), ceiling);
+    const PavingOrder order = state.range(1) == 0 ? PavingOrder::DepthFirst : PavingOrder::BreadthFirst;
+    PavingControl control;
+    control.jobs = static_cast<int>(state.range(0));
+    long long boxes = 0;
+    for (auto _ : state)
+        boxes = Pave(d, test, order, 1e-4, control, nullptr).classified;
+    state.counters["boxes"] = static_cast<double>(boxes);
+}
+BENCHMARK(BM_PaveOnThreadsAlone_1e_4)
+    ->ArgsProduct({{1, 2, std::max(2, static_cast<int>(std::thread::hardware_concurrency()))}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PaveOnThreads_1e_4)
     ->ArgsProduct({{1, 2, std::max(2, static_cast<int>(std::thread::hardware_concurrency()))}, {0, 1}})
     ->Unit(benchmark::kMillisecond)

@@ -54,6 +54,48 @@ struct TopNode {
     std::size_t task = 0;   // a task: its index among the tasks
 };
 
+// Vectors for the tasks' final boxes, kept from one paving to the next up to
+// a bound: the memory of a new vector is mapped in page by page as it
+// fills, and the threads of one process wait for each other to map pages,
+// which made a paving of a million boxes on two threads hardly faster than
+// on one.
+class FinalsPool {
+public:
+    static std::vector<PaintedBox> Take()
+    {
+        FinalsPool& pool = Instance();
+        std::lock_guard lock(pool.mutex_);
+        if (pool.kept_.empty())
+            return {};
+        std::vector<PaintedBox> v = std::move(pool.kept_.back());
+        pool.kept_.pop_back();
+        pool.keptBoxes_ -= v.capacity();
+        return v;
+    }
+    static void Give(std::vector<PaintedBox>&& v)
+    {
+        FinalsPool& pool = Instance();
+        v.clear();
+        std::lock_guard lock(pool.mutex_);
+        if (pool.keptBoxes_ + v.capacity() > kKeptBoxes)
+            return;  // freed as it goes
+        pool.keptBoxes_ += v.capacity();
+        pool.kept_.push_back(std::move(v));
+    }
+
+private:
+    // About 40 MB: the final boxes of a paving of two million boxes.
+    static constexpr std::size_t kKeptBoxes = std::size_t{1} << 20;
+    static FinalsPool& Instance()
+    {
+        static FinalsPool pool;
+        return pool;
+    }
+    std::mutex mutex_;
+    std::vector<std::vector<PaintedBox>> kept_;
+    std::size_t keptBoxes_ = 0;
+};
+
 // A part of the paving one thread makes, and what it gives.
 struct Task {
     const box* root = nullptr;
@@ -65,7 +107,10 @@ struct Task {
 // Keeps a task's final boxes, with their depth from the paved box.
 class TaskCollector : public PavingObserver {
 public:
-    explicit TaskCollector(Task& task) : PavingObserver(Watches::FinalBoxes), task_(task) {}
+    explicit TaskCollector(Task& task) : PavingObserver(Watches::FinalBoxes), task_(task)
+    {
+        task_.finals = FinalsPool::Take();
+    }
     void OnPaint(const box& b, SiviaRow row, int depth, std::size_t /*waiting*/) override
     {
         task_.finals.push_back(PaintedBox{inf(b[1]), sup(b[1]), inf(b[2]), sup(b[2]), row, task_.depth + depth});
@@ -398,6 +443,7 @@ std::optional<PavingResult> PaveOnThreads(const box& X, const FeasibilityTest& t
                 for (const PaintedBox& p : finals)
                     if (!replay.Cancelled())
                         replay.Final(p);
+                FinalsPool::Give(std::move(finals));
                 break;
             }
             }
@@ -420,8 +466,8 @@ std::optional<PavingResult> PaveOnThreads(const box& X, const FeasibilityTest& t
                 std::vector<PaintedBox>& finals = tasks[t].finals;
                 for (; at[t] < finals.size() && finals[at[t]].cuts == depth && !replay.Cancelled(); ++at[t])
                     replay.Final(finals[at[t]]);
-                if (at[t] == finals.size())
-                    std::vector<PaintedBox>().swap(finals);  // told: its memory goes
+                if (at[t] == finals.size() && finals.capacity() > 0)
+                    FinalsPool::Give(std::move(finals));  // told: its memory goes back
             }
         }
     }
