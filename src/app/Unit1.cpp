@@ -2,22 +2,17 @@
 // update operation that repaves the configuration space (PavingRun), the
 // ceiling buttons, the mouse over the image (the labels, the arm's verdict,
 // the view's zoom and drag: ViewNavigator) and over the working space
-// (ObstacleEditor), the keys (KeyTable), the play (PlayControl), saving and
-// printing, and the one place that writes the status line.
+// (ObstacleEditor), the keys (KeyTable), the play (PlayControl), saving
+// (ViewSaving) and printing, and the status line (StatusReport).
 #include "Unit1.h"
 
 #include "Arm.h"
-#include "Files.h"
 #include "KeyTable.h"
-#include "PavingExport.h"
-#include "SceneFile.h"
 #include "Sivia.h"
 #include "win/window.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
@@ -30,11 +25,6 @@ box domain(2, true);
 PavingSettings Settings;
 
 namespace {
-// Significant digits of the ceiling in a saved file's name.
-constexpr int kFileNameDigits = 6;
-// How many numbered names a save tries before it gives up.
-constexpr int kMaxNameNumber = 9999;
-
 AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
 
 // A value with `digits` significant digits (1 to 3) as a mantissa, "E" and
@@ -64,40 +54,7 @@ int DecimalsFor(double step)
     return std::min(15, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
 }
 
-// A new file of the current folder, for a writer that takes a name; raises
-// Exception when it cannot be made.
-void RequireMade(const UnplacedFile& file)
-{
-    if (file.Error())
-        throw Exception(std::string("cannot create a file in the current folder: ") + std::strerror(file.Error()));
-}
-
-// Gives `file` the first of stem + ext, stem + "-1" + ext, ... that does not
-// exist yet, never replacing a file; returns that name.
-std::string Place(UnplacedFile& file, const std::string& stem, const std::string& ext)
-{
-    const auto name_of = [&](int n) {
-        std::string name = stem;
-        if (n != 0)
-            name.append("-").append(std::to_string(n));
-        return name.append(ext);
-    };
-    const UnplacedFile::Placed placed = file.Place(name_of, 0, kMaxNameNumber);
-    if (placed.error == EEXIST)
-        throw Exception("cannot save " + stem + ext + ": every numbered name up to " + std::to_string(kMaxNameNumber) +
-                        " is taken");
-    if (placed.error)
-        throw Exception("cannot save " + placed.name + ": " + std::strerror(placed.error));
-    return placed.name;
-}
 }  // namespace
-
-std::string CeilingInFileName(double ceiling)
-{
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, ceiling, std::chars_format::general, kFileNameDigits);
-    return std::string(buffer, r.ptr);
-}
 
 TForm1::TForm1(TComponent* Owner)
     : TForm(Owner),
@@ -325,59 +282,10 @@ void TForm1::CloseWindow()
 
 void TForm1::SaveViews()
 {
-    const std::string stem = "quellor-" + CeilingInFileName(ceiling);
-    std::string pngName;
-    try {
-        UnplacedFile png;
-        RequireMade(png);
-        const std::vector<std::uint8_t> bytes = EncodePng(Image1->Picture()->Surface());
-        if (const int err = WriteFileReplacing(png.Name(), bytes.data(), bytes.size()))
-            throw Exception(std::string("cannot write the configuration space: ") + std::strerror(err));
-        UnplacedFile bmp;
-        RequireMade(bmp);
-        OpenGLPanel1->SaveOpenGLPanelToFile(bmp.Name());
-        // The scene as it now stands, when there is one to open again.
-        std::optional<UnplacedFile> toml;
-        if (Settings.sceneGiven || editor_.Edited()) {
-            armscene::ArmScene now = scene;
-            now.ceilingHeight = ceiling;
-            const std::string text = armscene::SceneText(now);
-            toml.emplace();
-            RequireMade(*toml);
-            if (const int err =
-                    WriteFileReplacing(toml->Name(), reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))
-                throw Exception(std::string("cannot write the scene: ") + std::strerror(err));
-        }
-        pngName = Place(png, stem + "-paving", ".png");
-        const std::string bmpName = Place(bmp, stem + "-arm", ".bmp");
-        const std::string tomlName = toml ? Place(*toml, stem + "-scene", ".toml") : std::string();
-        // A zoomed view says how to make it again without the window.
-        std::string viewNote;
-        const PlaneView& view = navigator_.View();
-        if (!view.IsHome()) {
-            viewNote = "\n\nThe view again without the window:\nquellor-pave";
-            if (toml)
-                viewNote += " --scene " + tomlName;
-            else if (scene.rigorous)
-                viewNote += " --rigorous";
-            char text[240];
-            std::snprintf(text, sizeof text,
-                          " --ceiling %.17g --mode %d --precision %.17g\n--domain %.17g,%.17g,%.17g,%.17g", ceiling,
-                          mode_, Settings.precision, view.Lo1(), view.Hi1(), view.Lo2(), view.Hi2());
-            viewNote += text;
-        }
-        if (toml) {
-            ShowMessage("Saved the configuration space as " + pngName + ",\nthe working space as " + bmpName +
-                        "\nand the scene as " + tomlName + "\nin the current folder." + viewNote);
-        } else {
-            ShowMessage("Saved the configuration space as " + pngName + "\nand the working space as " + bmpName +
-                        "\nin the current folder." + viewNote);
-        }
-    } catch (const std::exception& e) {
-        ShowMessage(std::string("Saving failed: ") + e.what() +
-                    (pngName.empty() ? std::string("\nNothing was saved.")
-                                     : "\nOnly the configuration space was saved, as " + pngName + "."));
-    }
+    armscene::ArmScene now = scene;
+    now.ceilingHeight = ceiling;
+    ShowMessage(SaveViewFiles({*Image1, *OpenGLPanel1, now, Settings.sceneGiven || editor_.Edited(), navigator_.View(),
+                               ceiling, mode_, Settings.precision}));
 }
 
 void TForm1::PrintView()

@@ -13,6 +13,7 @@
 #include "PlayControl.h"
 #include "StatusReport.h"
 #include "ViewNavigator.h"
+#include "ViewSaving.h"
 #include "PlaneView.h"
 #include "Sivia.h"
 #include "Timers.h"
@@ -208,10 +209,6 @@ struct PavingSettings {
     bool play = false;        // play the first paving at once
 };
 extern PavingSettings Settings;
-
-// The part of a saved file's name that gives the ceiling: up to six
-// significant digits ("2.3", "3.5", "-0.1").
-std::string CeilingInFileName(double ceiling);
 
 // Registers the main window's stored definition and pictures (once).
 void RegisterEmbeddedResources();
