@@ -25,27 +25,6 @@ box domain(2, true);
 PavingSettings Settings;
 
 namespace {
-AnsiString LabelNumber(double v) { return FloatToStrF(v, ffGeneral, 3, 3); }
-
-// A value with `digits` significant digits (1 to 3) as a mantissa, "E" and
-// its exponent with neither sign nor leading zeros when positive: "1E6",
-// "-2.5E-12". The mantissa is written as the labels write numbers, with the
-// user's decimal separator.
-AnsiString CompactNumber(double v, int digits)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
-    char* e = std::strchr(text, 'e');
-    if (!e)
-        return LabelNumber(v);  // inf or nan
-    const int exponent = std::atoi(e + 1);
-    *e = '\0';
-    return FloatToStrF(std::strtod(text, nullptr), ffGeneral, digits, 3) + "E" + std::to_string(exponent);
-}
-
-// The smallest font height, in pixels, the ceiling's label shrinks to.
-constexpr int kSmallestCeilingFont = 8;
-
 // Decimals that tell apart two values `step` apart: 10^-decimals <= step.
 int DecimalsFor(double step)
 {
@@ -76,8 +55,7 @@ TForm1::TForm1(TComponent* Owner)
     RegisterEmbeddedResources();
     Openglpanel::Register();
     LoadDefinition();
-    ceilingLabelLeft_ = Label1->Left();
-    ceilingFontHeight_ = Label1->Font()->Height;
+    ceilingLabel_.emplace(*Label1);
     feasible = tribool();
     Image1->OnMouseWheel = TMouseWheelEvent(this, &TForm1::Image1MouseWheel, "Image1MouseWheel");
     Image1->OnMouseDown = TMouseEvent(this, &TForm1::Image1MouseDown, "Image1MouseDown");
@@ -181,44 +159,9 @@ PavingResult TForm1::Repave(const PavingRun::Job& job, const PavingControl& cont
 
 double TForm1::ViewPrecision() const { return navigator_.View().ScaledPrecision(Settings.precision); }
 
-// The ceiling's value in the labels' number format. A value that would not
-// fit between the working-space view and the window's right edge (values of
-// a thousand and more take an exponent of three digits: "1E+006") is
-// written compactly ("1E6"), in a smaller font as far as needed to keep the
-// three significant digits of the format, and with fewer digits only when
-// even the smallest font is too wide.
 void TForm1::ShowCeiling()
 {
-    Label1->Font()->Height = ceilingFontHeight_;
-    Label1->AdjustBounds();
-    if (!scene.ceilingEnabled) {
-        Label1->SetCaption(AnsiString());
-        PlaceCeilingLabel();
-        return;
-    }
-    Label1->SetCaption(LabelNumber(ceiling));
-    const int room = ClientWidth() - (OpenGLPanel1->Left() + OpenGLPanel1->Width());
-    if (Label1->Width() > room)
-        Label1->SetCaption(CompactNumber(ceiling, 3));
-    // Font heights are negative: pixels of the characters themselves.
-    while (Label1->Width() > room && -Label1->Font()->Height > kSmallestCeilingFont) {
-        ++Label1->Font()->Height;
-        Label1->AdjustBounds();
-    }
-    for (int digits = 2; digits >= 1 && Label1->Width() > room; --digits)
-        Label1->SetCaption(CompactNumber(ceiling, digits));
-    PlaceCeilingLabel();
-}
-
-// The label grows to the right with its text, as labels do. A value too wide
-// for the room up to the window's right edge moves it left by what is
-// missing, no further than the working-space view's right edge.
-void TForm1::PlaceCeilingLabel()
-{
-    const int viewRight = OpenGLPanel1->Left() + OpenGLPanel1->Width();
-    const int left = std::max(viewRight, std::min(ceilingLabelLeft_, ClientWidth() - Label1->Width()));
-    if (left != Label1->Left())
-        Label1->SetLeft(left);
+    ceilingLabel_->Show(ceiling, scene.ceilingEnabled, OpenGLPanel1->Left() + OpenGLPanel1->Width(), ClientWidth());
 }
 
 void TForm1::SpeedButton1Click(TObject* /*Sender*/)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ArmScene.h"
+#include "CeilingLabel.h"
 #include "PavingRun.h"
 #include "Forms.h"
 #include "Geometry.h"
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class TForm1 : public TForm {
 public:
@@ -179,12 +181,8 @@ private:
     // The paving of the current view in the current mode within `maxBoxes`.
     PavingRun::Job CurrentJob(long long maxBoxes) const;
 
-    // Where the ceiling's label starts as the layout places it.
-    int ceilingLabelLeft_ = 0;
-    // And its font's height as the layout gives it.
-    int ceilingFontHeight_ = 0;
-    // Keeps the ceiling's label, sized to its text, inside the window.
-    void PlaceCeilingLabel();
+    // The ceiling's value in Label1, once the layout has placed it.
+    std::optional<CeilingLabel> ceilingLabel_;
     // Writes the ceiling's value into its label, whole, in the room there is.
     void ShowCeiling();
 };
