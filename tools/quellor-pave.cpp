@@ -33,9 +33,6 @@
 namespace {
 
 constexpr int kExitFailure = 1;
-// The main window's configuration-space image is 360 x 360 pixels, one per
-// degree of each angle.
-constexpr int kImageSide = 360;
 
 const char kHelp[] = "Usage: quellor-pave [OPTION]...\n"
                      "Paves the plane of joint angles of the two-link arm under a ceiling, as\n"

@@ -15,6 +15,10 @@
 // would be narrower than this, in radians: the window's zoom and
 // quellor-pave's narrowest domain keep to it.
 constexpr double kFinestPixel = 1e-9;
+// The side, in pixels, of the configuration-space image that the main
+// window shows (its stored layout gives Image1 this size) and quellor-pave
+// writes: a pixel a degree of each angle over the whole plane.
+constexpr int kImageSide = 360;
 
 #include "Graphics.h"
 #include "Repere.h"

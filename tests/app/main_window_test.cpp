@@ -117,6 +117,8 @@ TEST_F(MainWindow, StartsWithTheFirstPaving)
     TBitmap* picture = Form1->Image1->Picture();
     EXPECT_EQ(picture->Width(), 360);
     EXPECT_EQ(picture->Height(), 360);
+    // The side quellor-pave writes its images at.
+    EXPECT_EQ(picture->Width(), kImageSide);
     TCanvas* c = Form1->Image1->Canvas();
     // Near the origin, arm folded low: feasible (red); first angle below 0: blue.
     EXPECT_EQ(c->Pixels(200, 200), clRed);
