@@ -140,21 +140,7 @@ public:
 
     void Final(const box& b, SiviaRow row, int depth)
     {
-        const double area = width(b[1]) * width(b[2]);
-        switch (row) {
-        case srFeasible:
-            ++stats_.red;
-            stats_.redArea += area;
-            break;
-        case srInfeasible:
-            ++stats_.blue;
-            stats_.blueArea += area;
-            break;
-        default:
-            ++stats_.yellow;
-            stats_.yellowArea += area;
-            break;
-        }
+        stats_.CountFinal(b, row);
         if (observer_)
             observer_->OnPaint(b, row, depth, 0);
     }

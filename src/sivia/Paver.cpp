@@ -58,21 +58,7 @@ struct Sink {
     // A box painted in its final row.
     void Final(const box& b, SiviaRow row, std::size_t depth, std::size_t waiting)
     {
-        const double area = width(b[1]) * width(b[2]);
-        switch (row) {
-        case srFeasible:
-            ++stats.red;
-            stats.redArea += area;
-            break;
-        case srInfeasible:
-            ++stats.blue;
-            stats.blueArea += area;
-            break;
-        default:
-            ++stats.yellow;
-            stats.yellowArea += area;
-            break;
-        }
+        stats.CountFinal(b, row);
         if constexpr (kObserved)
             observer->OnPaint(b, row, static_cast<int>(depth), waiting);
     }

@@ -44,6 +44,26 @@ struct SiviaStats {
     double redArea = 0.0;
     double blueArea = 0.0;
     double yellowArea = 0.0;
+
+    // Counts a box painted in its final row, and its area.
+    void CountFinal(const box& b, SiviaRow row)
+    {
+        const double area = width(b[1]) * width(b[2]);
+        switch (row) {
+        case srFeasible:
+            ++red;
+            redArea += area;
+            break;
+        case srInfeasible:
+            ++blue;
+            blueArea += area;
+            break;
+        default:
+            ++yellow;
+            yellowArea += area;
+            break;
+        }
+    }
 };
 
 // A paving's limit and its signs of life. Each box the paver classifies

@@ -65,17 +65,6 @@ void ExpectSameStats(const SiviaStats& a, const SiviaStats& b)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(a.yellowArea), std::bit_cast<std::uint64_t>(b.yellowArea));
 }
 
-armscene::ArmScene PillarScene()
-{
-    armscene::ArmScene scene;
-    armscene::Obstacle pillar;
-    pillar.kind = armscene::Obstacle::Kind::Rectangle;
-    pillar.min = {1.1, -0.2};
-    pillar.max = {1.5, 1.3};
-    scene.obstacles.push_back(pillar);
-    return scene;
-}
-
 }  // namespace
 
 // On 2 and 5 threads, in both orders: the built-in arm, a pillar under

@@ -39,6 +39,17 @@ box MakeBox(double lo1, double hi1, double lo2, double hi2)
 
 box Domain() { return MakeBox(-kTestPi, kTestPi, -kTestPi, kTestPi); }
 
+armscene::ArmScene PillarScene()
+{
+    armscene::ArmScene scene;
+    armscene::Obstacle pillar;
+    pillar.kind = armscene::Obstacle::Kind::Rectangle;
+    pillar.min = {1.1, -0.2};
+    pillar.max = {1.5, 1.3};
+    scene.obstacles.push_back(pillar);
+    return scene;
+}
+
 bool Painted::operator==(const Painted& o) const
 {
     return SameInterval(c1, o.c1) && SameInterval(c2, o.c2) && empty == o.empty && row == o.row;

@@ -19,6 +19,9 @@ void SetCeiling(double ceiling);
 box MakeBox(double lo1, double hi1, double lo2, double hi2);
 // [-pi, pi] x [-pi, pi].
 box Domain();
+// The built-in scene with a pillar beside the arm: the rectangle
+// [1.1, 1.5] x [-0.2, 1.3], within reach at a ceiling of 3.
+armscene::ArmScene PillarScene();
 
 // An interval's fields as they are (a plain record: copying it never
 // normalises, unlike copy construction of `interval`).

@@ -126,19 +126,6 @@ TEST(SiviaOrder, QueueEqualsTheReferenceAlgorithm)
     }
 }
 
-// A scene with an obstacle: a pillar beside the arm, under a higher ceiling.
-armscene::ArmScene PillarScene()
-{
-    armscene::ArmScene scene;
-    scene.ceilingHeight = 3.0;
-    armscene::Obstacle pillar;
-    pillar.kind = armscene::Obstacle::Kind::Rectangle;
-    pillar.min = {1.1, -0.2};
-    pillar.max = {1.5, 1.3};
-    scene.obstacles.push_back(pillar);
-    return scene;
-}
-
 // Fine pavings, where the queue grows over many levels and the paver meets
 // many more distinct bounds than its sine cache has slots, in both modes and
 // with an obstacle; each is paved twice in a row, so that the second paving

@@ -87,15 +87,6 @@ std::vector<Seen> ReferencePaving(const box& X, const FeasibilityTest& test, Pav
     return out;
 }
 
-armscene::Obstacle Rectangle(double x1, double y1, double x2, double y2)
-{
-    armscene::Obstacle o;
-    o.kind = armscene::Obstacle::Kind::Rectangle;
-    o.min = {x1, y1};
-    o.max = {x2, y2};
-    return o;
-}
-
 armscene::Obstacle Disc(double x, double y, double r)
 {
     armscene::Obstacle o;
@@ -111,14 +102,6 @@ armscene::Obstacle Triangle()
     o.kind = armscene::Obstacle::Kind::Polygon;
     o.points = {{-2.0, 0.5}, {-1.0, 0.5}, {-1.5, 2.0}};
     return o;
-}
-
-// A pillar beside the arm under a higher ceiling.
-armscene::ArmScene PillarScene()
-{
-    armscene::ArmScene scene;
-    scene.obstacles.push_back(Rectangle(1.1, -0.2, 1.5, 1.3));
-    return scene;
 }
 
 // No ceiling, a limit on the second angle, a disc and a triangle.
