@@ -163,8 +163,8 @@ inline interval operator*(const interval& a, const interval& b);
 // `x` shifted by a whole number of periods p so that its lower bound lies in
 // [0, p). Outside the nominal precondition (a period that is not a positive
 // number, or a number of periods beyond 32 bits) the result is still defined:
-// see interval.cpp.
-interval modulo(const interval& x, double p);
+// see its definition below.
+inline interval modulo(const interval& x, double p);
 
 // Interval sine (the standard sine for a point).
 interval sin(const interval& x);
@@ -518,6 +518,39 @@ inline double sine_up(double s)
 }
 
 }  // namespace interval_detail
+
+namespace interval_detail {
+
+// Bounds of the 32-bit signed integer that the number of periods is
+// converted to.
+inline constexpr double int32_lowest = -2147483648.0;
+inline constexpr double int32_highest = 2147483647.0;
+
+}  // namespace interval_detail
+
+// The reduction converts k = floor(inf(x) / p) to a 32-bit signed integer
+// before multiplying it back by p. That conversion is only defined while k
+// fits, so:
+//  - k within the 32-bit range: converted to 32 bits exactly (the results
+//    are those of the 32-bit reduction, bit for bit, including the sign of
+//    a zero);
+//  - k beyond 32 bits, infinite or NaN (a huge operand, a period that is not
+//    positive, 0 or NaN, or a NaN lower bound): the double k itself is used
+//    as the number of periods. A huge operand is then still reduced close
+//    to [0, p); a negative period leaves the lower bound in (p, 0]; a zero or
+//    NaN period, or a NaN bound, gives NaN bounds. Never undefined behaviour.
+inline interval modulo(const interval& x, double p)
+{
+    const double lower = inf(x);
+    if (lower >= 0.0 && lower < p)
+        return interval_detail::copy_of(x);
+    const double k = std::floor(lower / p);
+    double periods = k;
+    if (k >= interval_detail::int32_lowest && k <= interval_detail::int32_highest)
+        periods = static_cast<double>(static_cast<std::int32_t>(k));
+    const double m = periods * p;
+    return interval(lower - m, sup(x) - m);
+}
 
 template <class ScalarSine>
 interval sin_with(const interval& x, ScalarSine&& scalar_sin)

@@ -58,6 +58,21 @@ struct StandardSine {
     double operator()(double v) const { return std::sin(v); }
 };
 
+// The heights of the robot test with every interval operation they use
+// inlined, in both roundings: the compiler calls the outward ones otherwise,
+// which are larger than their work.
+template <class A>
+[[gnu::flatten]] interval LinkHeightInlined(const A& ar, double length, const interval& angle)
+{
+    return LinkHeight(ar, length, angle);
+}
+template <class A>
+[[gnu::flatten]] interval TipHeightInlined(const A& ar, const interval& elbow, double secondLink, const interval& a,
+                                           const interval& b)
+{
+    return TipHeight(ar, elbow, secondLink, a, b);
+}
+
 // The first link's height for the last x1 seen: a cache of a pure function,
 // whose hit needs the same bits in every field of x1 (and, within one
 // paving, the same link and rounding). Within one paving, boxes taken one
@@ -70,7 +85,7 @@ public:
     {
         if (!valid_ || !identical(x1, arg_)) {
             arg_ = x1;
-            height_ = LinkHeight(ar, link, x1);
+            height_ = LinkHeightInlined(ar, link, x1);
             valid_ = true;
         }
         return height_;
@@ -152,7 +167,7 @@ public:
             const tribool verdict2 = AtOrBelow<A>(w, ceiling);
             if (verdict2 == tribool(false))
                 return verdict2;
-            const interval h = TipHeight(ar, w, test.secondLink_, b[1], b[2]);
+            const interval h = TipHeightInlined(ar, w, test.secondLink_, b[1], b[2]);
             const tribool verdict1 = AtOrBelow<A>(h, ceiling);
             verdict = tri_and(tri_and(verdict1, verdict2), verdict);
             if (verdict == tribool(false))
