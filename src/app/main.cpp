@@ -1,6 +1,7 @@
 // The program entry: reads the command line, brings up the application
 // object, creates the main window and runs the message loop until the window
 // is closed.
+#include "KeyTable.h"
 #include "PavingOptions.h"
 #include "Unit1.h"
 #include "WindowBackend.h"
@@ -28,6 +29,7 @@ const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "                  (a positive number; default 0.05)\n"
                      "  --mode 0|1      0 depth first, 1 breadth first (default 1)\n"
                      "  --play          play the first paving paint by paint at once\n"
+                     "  --keys          list the window's keys, as F1 does, and exit\n"
                      "  --help          show this text\n"
                      "  --version       show the version\n"
                      "\n"
@@ -47,6 +49,7 @@ struct Options {
     SceneChoice sceneChoice;
     bool help = false;
     bool version = false;
+    bool keys = false;
 };
 
 Options Parse(int argc, char** argv)
@@ -65,6 +68,8 @@ Options Parse(int argc, char** argv)
             o.version = true;
         else if (arg == "--play")
             o.settings.play = true;
+        else if (arg == "--keys")
+            o.keys = true;
         else if (!ReadSceneOption(arg, value, o.sceneChoice) &&
                  !ReadPavingOption(arg, value, o.settings.ceiling, o.settings.precision, o.settings.mode))
             throw UsageError{"unknown option '" + arg + "' (see --help)"};
@@ -92,6 +97,11 @@ int main(int argc, char** argv)
     Options o;
     if (const std::optional<int> status = ReadCommandLine("quellor", kHelp, Parse, argc, argv, o))
         return *status;
+    if (o.keys) {
+        // F1's text, its columns separated by a tab.
+        std::printf("%s\n", KeysHelpText().c_str());
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     Settings = o.settings;
 
     // The display may go away at any moment, also where nothing can return

@@ -409,15 +409,22 @@ std::set<std::string> ReadmeKeyTableKeys(const std::string& readme)
 
 TEST(KeyTable, EveryKeyIsInTheHelpTheReadmeAndF1)
 {
-    std::string help;
-    {
-        std::FILE* out = popen(QUELLOR_PATH " --help", "r");
-        ASSERT_NE(out, nullptr);
+    const auto output = [](const char* command) {
+        std::string text;
+        std::FILE* out = popen(command, "r");
+        EXPECT_NE(out, nullptr) << command;
+        if (!out)
+            return text;
         char chunk[4096];
         for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
-            help.append(chunk, n);
-        ASSERT_EQ(pclose(out), 0);
-    }
+            text.append(chunk, n);
+        EXPECT_EQ(pclose(out), 0) << command;
+        return text;
+    };
+    const std::string help = output(QUELLOR_PATH " --help");
+    ASSERT_FALSE(help.empty());
+    // --keys prints F1's text, without a display (the tests have none).
+    EXPECT_EQ(output(QUELLOR_PATH " --keys"), KeysHelpText() + "\n");
     std::ifstream readmeFile(README_PATH);
     const std::string readme((std::istreambuf_iterator<char>(readmeFile)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(readme.empty());

@@ -105,7 +105,12 @@ convert-im6.q16 "$work/f1.png" -colorspace Gray -depth 8 -compress none pgm:- | 
       if (col >= 0) print col
     }
   }' >"$work/columns"
-[ "$(wc -l <"$work/columns")" -eq 17 ] || fail "F1's box: $(wc -l <"$work/columns") lines have a second column, not 17: $(cat "$work/columns" | tr '\n' ' ')"
+# As many as the lines of the keys' list that have one (a tab between the
+# columns), which quellor --keys prints.
+keyed=$("$quellor" --keys | grep -c "$(printf '\t')")
+[ "$keyed" -ge 17 ] || fail "quellor --keys: $keyed lines with two columns"
+[ "$(wc -l <"$work/columns")" -eq "$keyed" ] ||
+  fail "F1's box: $(wc -l <"$work/columns") lines have a second column, not $keyed: $(cat "$work/columns" | tr '\n' ' ')"
 span=$(sort -n "$work/columns" | sed -n '1p;$p' | tr '\n' ' ' | awk '{ print $2 - $1 }')
 [ "$span" -le 2 ] || fail "F1's box: the second column starts at $(tr '\n' ' ' <"$work/columns")"
 
