@@ -72,6 +72,34 @@ struct Sink {
     }
 };
 
+// widest and bisect for a box of the plane whose halves already have two
+// components (those of the pool): the same component, and the same fields in
+// both halves (dim, empty, the components and the marks, as a box's
+// assignment copies them, then the split at the midpoint), inline.
+int WidestOf(const box& b)
+{
+    if (b.dim == 2)
+        return width(b[2]) > width(b[1]) ? 2 : 1;  // a NaN width never wins
+    return widest(b);
+}
+void BisectAt(const box& src, box& first, box& second, int k)
+{
+    if (src.dim != 2 || first.dim != 2 || second.dim != 2) {
+        bisect_at(src, first, second, k);
+        return;
+    }
+    for (box* half : {&first, &second}) {
+        half->empty = src.empty;
+        half->comp[0] = src.comp[0];
+        half->comp[1] = src.comp[1];
+        for (int i = 0; i < box::mark_count; ++i)
+            half->marks[i] = src.marks[i];
+    }
+    const double m = mid(src[k]);
+    set_sup(first[k], m);
+    set_inf(second[k], m);
+}
+
 // Components of a queued box, stored field for field (a plain record, so
 // that storing and growing never goes through the normalising copy
 // constructor of `interval`). `cut` marks the component the box was cut
@@ -207,7 +235,7 @@ void PaveQueue(const box& initial, double precision, FeasibilityEvaluation& test
             sink.Final(current, RowOfVerdict(verdict), depth, kObserved ? waiting() : 0);
             return;
         }
-        const int k = widest(current);
+        const int k = WidestOf(current);
         interval& c = current[k];
         if (IsNarrow(c, precision)) {
             sink.Final(current, srUndecided, depth, kObserved ? waiting() : 0);
@@ -279,13 +307,14 @@ void PaveRecursive(const box& X, double precision, FeasibilityEvaluation& test, 
         sink.Final(X, RowOfVerdict(verdict), depth, waiting);
         return;
     }
-    if (IsNarrow(X[widest(X)], precision)) {
+    const int k = WidestOf(X);
+    if (IsNarrow(X[k], precision)) {
         sink.Final(X, srUndecided, depth, waiting);
         return;
     }
     box& first = pool.At(2 * depth, X);
     box& second = pool.At(2 * depth + 1, X);
-    bisect(X, first, second);
+    BisectAt(X, first, second, k);
     ++sink.stats.bisections;
     sink.Half(first, depth + 1, waiting + 1);
     sink.Half(second, depth + 1, waiting + 2);
