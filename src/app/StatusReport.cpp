@@ -1,5 +1,6 @@
-// The status line's rules: a note holds the line a while against progress,
-// the box under the pointer waits while anything else has the line.
+// The status line's rules: a note holds the line a while against progress
+// and the box under the pointer, which also waits while anything else has
+// the line.
 #include "StatusReport.h"
 
 #include "Arm.h"
@@ -22,7 +23,7 @@ void StatusReport::Report(Source source, const std::string& text)
             return;
         break;
     case Source::Pointer:
-        if (!pointerMayReport_())
+        if (now < noteHeldUntil_ || !pointerMayReport_())
             return;
         break;
     case Source::Note:

@@ -12,7 +12,8 @@
 // The degree sign in the window's texts, which are Latin-1.
 constexpr char kDegreeSign = '\xB0';
 
-// A note holds the line this long against a paving's progress.
+// A note holds the line this long against a paving's progress and the
+// box under the pointer.
 constexpr int kStatusNoteSeconds = 4;
 
 class StatusReport {
@@ -26,8 +27,10 @@ public:
     // box under the pointer may take it (nothing else has it).
     StatusReport(std::function<void(const std::string&)> write, std::function<bool()> pointerMayReport);
 
-    // Writes `text` unless its source must wait: progress while a note is
-    // held, the pointer's box while something else has the line.
+    // Writes `text` unless its source must wait: progress and the pointer's
+    // box while a note is held (a moment after it came), the pointer's box
+    // also while something else has the line. An outcome, the play and a
+    // new note write at once: they follow what the user just did.
     void Report(Source source, const std::string& text);
     bool PointerMayReport() const { return pointerMayReport_(); }
 

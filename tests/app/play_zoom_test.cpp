@@ -200,9 +200,8 @@ TEST_F(PlayAndZoom, PausedAfterKPaintsShowsTheFirstKPaints)
             EXPECT_NE(status.find("paint " + std::to_string(k) + " of " + std::to_string(paints.size())),
                       std::string::npos)
                 << status;
-            EXPECT_NE(status.find(std::to_string(found[srFeasible]) + " true, " +
-                                  std::to_string(found[srInfeasible]) + " false, " +
-                                  std::to_string(found[srUndecided]) + " undecided"),
+            EXPECT_NE(status.find(std::to_string(found[srFeasible]) + " true, " + std::to_string(found[srInfeasible]) +
+                                  " false, " + std::to_string(found[srUndecided]) + " undecided"),
                       std::string::npos)
                 << status;
             EXPECT_NE(status.find(tail), std::string::npos) << status << " wants " << tail;
@@ -362,9 +361,9 @@ TEST_F(PlayAndZoom, PlaysTheViewShown)
     Form1->StartPlay();
     Form1->FinishRecording();
     ASSERT_NE(Form1->Play(), nullptr);
-    EXPECT_EQ(Form1->Play()->Total(), Recorded(kSiviaQueue, v.lo1, v.hi1, v.lo2, v.hi2,
-                                               kPavingPrecision * ((v.hi1 - v.lo1) / (2 * kPi)))
-                                          .size());
+    EXPECT_EQ(
+        Form1->Play()->Total(),
+        Recorded(kSiviaQueue, v.lo1, v.hi1, v.lo2, v.hi2, kPavingPrecision * ((v.hi1 - v.lo1) / (2 * kPi))).size());
     const std::vector<std::uint32_t> white = Shown();
     EXPECT_EQ(std::count(white.begin(), white.end(), 0xFFFFFFu), kSide * kSide);
     Form1->FinishPlay();
@@ -416,6 +415,10 @@ TEST_F(PlayAndZoom, ZoomStopsAtABillionthOfARadianPerPixel)
     EXPECT_GE(width / kSide, 1e-9);
     EXPECT_LT(width / 2 / kSide, 1e-9);
     EXPECT_NE(std::string(Form1->StatusLine->Caption().c_str()).find("1e-9 radian"), std::string::npos);
+    // The note stays while the pointer moves on, before it can be read.
+    Move(150, 150);
+    Move(151, 150);
+    EXPECT_NE(std::string(Form1->StatusLine->Caption().c_str()).find("1e-9 radian"), std::string::npos);
     // The deepest view is painted whole.
     const std::vector<std::uint32_t> image = Shown();
     EXPECT_EQ(std::count(image.begin(), image.end(), static_cast<std::uint32_t>(clWhite)), 0);
@@ -451,9 +454,9 @@ TEST_F(PlayAndZoom, DragMovesTheView)
         Form1->Image1->MouseUp(button, {}, 130, 90);
         EXPECT_DOUBLE_EQ(Form1->View().Lo1(), start.Lo1() - 30 * pixel);
         EXPECT_DOUBLE_EQ(Form1->View().Hi2(), start.Hi2() - 10 * pixel);  // moved up: what is below shows
-        EXPECT_EQ(Shown(), PavedDomain({Form1->View().Lo1(), Form1->View().Hi1(), Form1->View().Lo2(),
-                                        Form1->View().Hi2()},
-                                       kSiviaQueue));
+        EXPECT_EQ(Shown(),
+                  PavedDomain({Form1->View().Lo1(), Form1->View().Hi1(), Form1->View().Lo2(), Form1->View().Hi2()},
+                              kSiviaQueue));
         // After the button, moves only move the arm.
         const PlaneView after = Form1->View();
         Move(10, 10);
@@ -519,8 +522,9 @@ TEST_F(PlayAndZoom, StatusLineShowsTheBoxUnderThePointer)
             // "alpha A to B, beta C to D: ..., N cuts"
             double a, b, c, d;
             int cuts = -1;
-            ASSERT_EQ(std::sscanf(status.c_str(), "Box under the pointer: alpha %lf\xB0 to %lf\xB0, beta %lf\xB0 to %lf\xB0",
-                                  &a, &b, &c, &d),
+            ASSERT_EQ(std::sscanf(status.c_str(),
+                                  "Box under the pointer: alpha %lf\xB0 to %lf\xB0, beta %lf\xB0 to %lf\xB0", &a, &b,
+                                  &c, &d),
                       4);
             const std::size_t at = status.rfind(", ");
             ASSERT_EQ(std::sscanf(status.c_str() + at, ", %d cut", &cuts), 1);

@@ -1,6 +1,6 @@
-// The status line's rules: a note holds the line against progress, the
-// box under the pointer waits while something else has the line, and every
-// other text is written at once.
+// The status line's rules: a note holds the line against progress and the
+// box under the pointer, which also waits while something else has the
+// line; every other text is written at once.
 #include "StatusReport.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ TEST(StatusReport, WritesEachTextUnlessItsSourceMustWait)
         {"the pointer's box while the line is taken",
          {{Source::Play, "Playing", false}, {Source::Pointer, "Box", false}},
          "Playing"},
-        {"the pointer's box after a note", {{Source::Note, "Zoomed", true}, {Source::Pointer, "Box", true}}, "Box"},
+        {"the pointer's box after a note", {{Source::Note, "Zoomed", true}, {Source::Pointer, "Box", true}}, "Zoomed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
