@@ -66,8 +66,7 @@ bool AllInExactRange(const std::vector<Point>& points)
 // edges (Andrew's monotone chain, with the exact orientation).
 std::vector<Point> ConvexHull(std::vector<Point> points)
 {
-    std::sort(points.begin(), points.end(),
-              [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::sort(points.begin(), points.end(), [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     points.erase(std::unique(points.begin(), points.end()), points.end());
     if (points.size() < 3)
         return points;
@@ -103,9 +102,15 @@ double SignedArea(const std::vector<Point>& points)
 
 bool IsConvex(const std::vector<Point>& points)
 {
+    return FindConvexityFault(points).kind == ConvexityFault::Kind::None;
+}
+
+ConvexityFault FindConvexityFault(const std::vector<Point>& points)
+{
+    using Kind = ConvexityFault::Kind;
     const std::size_t n = points.size();
     if (n < 3 || !AllInExactRange(points))
-        return false;
+        return {Kind::Unusable, 0};
     // Every corner turns the one way or goes straight on, never back, and at
     // least one turns. With all turns of one sign, each less than a half
     // turn, the edges' directions go round monotonically, a whole number of
@@ -118,19 +123,32 @@ bool IsConvex(const std::vector<Point>& points)
         const Point& b = points[(k + 1) % n];
         const Point& c = points[(k + 2) % n];
         if (a == b)
-            return false;
+            return {Kind::Repeated, (k + 1) % n};
         const int turn = Orientation(a, b, c);
         if (turn == 0) {
             if (b != c && !SameWay(a, b, c))
-                return false;
+                return {Kind::GoesBack, (k + 1) % n};
         } else if (turning == 0) {
             turning = turn;
         } else if (turn != turning) {
-            return false;
+            // The corner to blame turns against the way the polygon goes
+            // round as a whole (its area's sign), which need not be the way
+            // of the first turn.
+            const double area = SignedArea(points);
+            const int way = area > 0 ? 1 : area < 0 ? -1 : turning;
+            for (std::size_t j = 0; j < n; ++j) {
+                const int t = Orientation(points[j], points[(j + 1) % n], points[(j + 2) % n]);
+                if (t != 0 && t != way)
+                    return {Kind::TurnsOtherWay, (j + 1) % n};
+            }
+            return {Kind::TurnsOtherWay, (k + 1) % n};
         }
     }
-    return turning != 0 && SignChanges(points, [](Point p) { return p.x; }) == 2 &&
-           SignChanges(points, [](Point p) { return p.y; }) == 2;
+    if (turning == 0)
+        return {Kind::OnOneLine, 0};
+    if (SignChanges(points, [](Point p) { return p.x; }) != 2 || SignChanges(points, [](Point p) { return p.y; }) != 2)
+        return {Kind::GoesRoundMore, 0};
+    return {};
 }
 
 std::vector<Point> Obstacle::Corners() const

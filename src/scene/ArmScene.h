@@ -90,5 +90,17 @@ double SignedArea(const std::vector<Point>& points);
 // the polygon goes round once. False also when a coordinate lies outside the
 // exact range of Orientation.h.
 bool IsConvex(const std::vector<Point>& points);
+// Why corners do not make such a polygon, for a message. `corner` (an index
+// into the corners) is the one to blame: the corner where the polygon turns
+// the other way, goes back on itself or repeats the corner before it. None
+// is to blame when all corners lie on one line, the polygon goes round more
+// than once, there are fewer than 3 or a coordinate is out of the exact
+// range. Kind::None: the corners make a convex polygon (IsConvex).
+struct ConvexityFault {
+    enum class Kind { None, Repeated, TurnsOtherWay, GoesBack, OnOneLine, GoesRoundMore, Unusable };
+    Kind kind = Kind::None;
+    std::size_t corner = 0;
+};
+ConvexityFault FindConvexityFault(const std::vector<Point>& points);
 
 }  // namespace armscene

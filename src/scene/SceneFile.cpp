@@ -8,12 +8,15 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 namespace armscene {
 
@@ -59,6 +62,72 @@ std::string Quote(std::string_view text)
 // The smallest positive double of full precision, as messages write it.
 const char kSmallestDouble[] = "2.2250738585072014e-308";
 
+// What is wrong with a polygon's corners, after a colon; the corners are
+// numbered from 1 as the file lists them.
+std::string ConvexityText(const ConvexityFault& fault, const std::vector<Point>& points)
+{
+    const Point p = fault.kind == ConvexityFault::Kind::None ? Point{} : points.at(fault.corner);
+    const std::string corner = "corner " + std::to_string(fault.corner + 1) + ", " + Pair(p.x, p.y);
+    const auto at = [&](const char* what) { return std::string(": ") + what + " " + corner; };
+    switch (fault.kind) {
+    case ConvexityFault::Kind::Repeated:
+        return ": " + corner + ", repeats the corner before it";
+    case ConvexityFault::Kind::TurnsOtherWay:
+        return at("it turns the other way at");
+    case ConvexityFault::Kind::GoesBack:
+        return at("it goes back on itself at");
+    case ConvexityFault::Kind::OnOneLine:
+        return ": its corners lie on one line";
+    case ConvexityFault::Kind::GoesRoundMore:
+        return ": it goes round more than once";
+    case ConvexityFault::Kind::None:
+    case ConvexityFault::Kind::Unusable:
+        break;
+    }
+    return "";
+}
+
+// The edit distance between two keys (insertions, deletions, substitutions
+// and swaps of neighbours each count one), or more than `most` as soon as it
+// is known to be.
+std::size_t KeyDistance(std::string_view a, std::string_view b, std::size_t most)
+{
+    if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > most)
+        return most + 1;
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// "; did you mean 'centre'?" for a key within two edits of a known one
+// (and nearer than its own length), else nothing.
+std::string NearestKey(std::string_view key, std::initializer_list<std::string_view> known)
+{
+    constexpr std::size_t kMostEdits = 2;
+    constexpr std::size_t kLongestCompared = 64;  // a key longer than any known is no typo of one
+    if (key.size() > kLongestCompared)
+        return "";
+    std::string_view best;
+    std::size_t bestDistance = kMostEdits + 1;
+    for (std::string_view name : known) {
+        const std::size_t d = KeyDistance(key, name, kMostEdits);
+        if (d < bestDistance && d < key.size()) {
+            best = name;
+            bestDistance = d;
+        }
+    }
+    return best.empty() ? "" : "; did you mean '" + std::string(best) + "'?";
+}
+
 // Raises the one-line error for a place in the text.
 class Checker {
 public:
@@ -81,7 +150,7 @@ public:
             for (std::string_view name : allowed)
                 known = known || key.str() == name;
             if (!known)
-                Fail(key.source(), "unknown key " + Quote(key.str()) + context);
+                Fail(key.source(), "unknown key " + Quote(key.str()) + context + NearestKey(key.str(), allowed));
         }
     }
 
@@ -111,8 +180,9 @@ public:
         if (node.is_floating_point() && std::fabs(*v) < std::numeric_limits<double>::min()) {
             const std::string_view written = Written(node.source());
             if (*v != 0.0 || !WrittenAsZero(written))
-                Fail(node.source(), what + ": " + Quote(written) + " is too small in magnitude for a double (the smallest is " +
-                                        kSmallestDouble + ")");
+                Fail(node.source(), what + ": " + Quote(written) +
+                                        " is too small in magnitude for a double (the smallest is " + kSmallestDouble +
+                                        ")");
         }
         return *v;
     }
@@ -266,15 +336,15 @@ Obstacle ReadObstacle(const Checker& check, const toml::table& table, std::size_
             if (!InExactRange(o.points.back()))
                 check.Fail(p.source(), which + "'s corner " + Pair(o.points.back().x, o.points.back().y) +
                                            " is out of range: a polygon's coordinates must be 0 or of magnitude " +
-                                           Number(kMinExactCoordinate) + " to " +
-                                           Number(kMaxExactCoordinate) +
+                                           Number(kMinExactCoordinate) + " to " + Number(kMaxExactCoordinate) +
                                            ", where its convexity is decided exactly");
         }
         if (o.points.size() < 3)
             check.Fail(points.source(),
                        which + " has " + std::to_string(o.points.size()) + " corners; a polygon needs at least 3");
-        if (!IsConvex(o.points))
-            check.Fail(points.source(), which + " is not a convex polygon with its corners in order");
+        if (const ConvexityFault fault = FindConvexityFault(o.points); fault.kind != ConvexityFault::Kind::None)
+            check.Fail(points.source(),
+                       which + " is not a convex polygon with its corners in order" + ConvexityText(fault, o.points));
     } else {
         check.Fail(type->source(), which + " has the unknown type " + Quote(kind) + " (rectangle, disc or polygon)");
     }
@@ -355,8 +425,9 @@ ArmScene ParseScene(std::string_view text, const std::string& source)
     // What the program writes of this scene it must read again.
     const std::uint64_t written = SceneTextBound(scene);
     if (written > kMaxSceneFileBytes)
-        throw SceneError(OneLine(source + ": the scene is too large: saved again after its obstacles are moved, its "
-                                          "ceiling changed or discs added, it could take " +
+        throw SceneError(OneLine(source +
+                                 ": the scene is too large: saved again after its obstacles are moved, its "
+                                 "ceiling changed or discs added, it could take " +
                                  std::to_string(written) + " bytes, more than the " +
                                  std::to_string(kMaxSceneFileBytes) + " a scene file may hold"));
     return scene;

@@ -129,6 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"name = \"x\"\n[arm\nlinks = [1, 2]\n",
                  "bad.toml:2:5: Error while parsing table header: expected ']', saw '\\n'"},
         BadScene{"colour = 3\n", "bad.toml:1:1: unknown key 'colour'"},
+        // A key within two edits of a known one is offered.
+        BadScene{"[[obstacle]]\ntype = \"disc\"\ncenter = [0, 0]\nradius = 1\n",
+                 "bad.toml:3:1: unknown key 'center' in obstacle 1 (disc); did you mean 'centre'?"},
+        BadScene{"rigourous = true\n", "bad.toml:1:1: unknown key 'rigourous'; did you mean 'rigorous'?"},
+        BadScene{"[arm]\nlink = [2, 1.5]\n", "bad.toml:2:1: unknown key 'link' in [arm]; did you mean 'links'?"},
+        BadScene{"[[obstacle]]\ntype = \"rectangle\"\nmni = [0, 0]\nmax = [1, 1]\n",
+                 "bad.toml:3:1: unknown key 'mni' in obstacle 1 (rectangle); did you mean 'min'?"},
+        BadScene{"[ceiling]\nx = 1\n", "bad.toml:2:1: unknown key 'x' in [ceiling]"},
         BadScene{"\"two\\nlines\" = 3\n", "bad.toml:1:1: unknown key 'two lines'"},
         BadScene{"[arm]\nlinks = [2, 1.5]\nwidth = 1\n", "bad.toml:3:1: unknown key 'width' in [arm]"},
         BadScene{"[arm]\nlinks = \"long\"\n", "bad.toml:2:9: links must be an array of two numbers"},
@@ -164,21 +172,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [1, 0]]\n",
                  "bad.toml:3:10: obstacle 1 has 2 corners; a polygon needs at least 3"},
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [2, 0], [1, 0.2], [1, 2]]\n",
-                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"},
+                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order: it turns the other "
+                 "way at corner 3, [1.0, 0.2]"},
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [1, 1], [1, 0], [0, 1]]\n",
-                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"},
+                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order: it turns the other "
+                 "way at corner 4, [0.0, 1.0]"},
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [1, 1], [2, 2]]\n",
-                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"},
+                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order: it goes back on "
+                 "itself at corner 3, [2.0, 2.0]"},
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [1, 0], [1, 1], [0, 1], [0, 0], [1, 0], [1, 1], "
                  "[0, 1]]\n",
-                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"},
+                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order: it goes round more "
+                 "than once"},
+        BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [1, 0], [1, 0], [0, 1]]\n",
+                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order: corner 3, [1.0, "
+                 "0.0], repeats the corner before it"},
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], 1, [0, 1]]\n",
                  "bad.toml:3:19: obstacle 1's corner must be an array of two numbers"},
         BadScene{"[[obstacle]]\ntype = 7\n", "bad.toml:2:8: obstacle 1's type must be a string"},
         // The corner (1.4, 3.78) turns the wrong way by 1.6e-17, which
         // doubles round to a straight corner.
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[1.2, 3.24], [1.4, 3.78], [1.5, 4.05], [1.2, 4.05]]\n",
-                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"},
+                 "bad.toml:3:10: obstacle 1 is not a convex polygon with its corners in order: it turns the other "
+                 "way at corner 2, [1.4, 3.78]"},
         BadScene{"[[obstacle]]\ntype = \"polygon\"\npoints = [[0, 0], [2e150, 0], [0, 1]]\n",
                  "bad.toml:3:19: obstacle 1's corner [2e+150, 0.0] is out of range: a polygon's coordinates must be 0 "
                  "or of magnitude 1e-140 to 1e+150, where its convexity is decided exactly"},
@@ -201,9 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "bad.toml:2:16: links: '1e-999' is too small in magnitude for a double (the smallest is "
                  "2.2250738585072014e-308)"},
         // Columns count characters: the number is found past wide ones.
-        BadScene{"obstacle = [{type = \"polygon\", name = \"\u00e9\u00e9\", points = [[0, 0], [1, 0], [1, -4e-320]]}]\n",
-                 "bad.toml:1:75: obstacle 1's corner: '-4e-320' is too small in magnitude for a double (the smallest "
-                 "is 2.2250738585072014e-308)"},
+        BadScene{
+            "obstacle = [{type = \"polygon\", name = \"\u00e9\u00e9\", points = [[0, 0], [1, 0], [1, -4e-320]]}]\n",
+            "bad.toml:1:75: obstacle 1's corner: '-4e-320' is too small in magnitude for a double (the smallest "
+            "is 2.2250738585072014e-308)"},
         // A byte order mark takes no column.
         BadScene{"\xEF\xBB\xBFobstacle = [{type = \"disc\", centre = [1e-400, 0], radius = 1}]\n",
                  "bad.toml:1:39: obstacle 1's centre: '1e-400' is too small in magnitude for a double (the smallest is "
@@ -239,8 +256,9 @@ TEST(SceneFile, AVeryLongKeyOrTypeIsQuotedByItsBeginning)
         std::string message;
     } cases[] = {
         {key + " = 1\n", "long.toml:1:1: unknown key '" + std::string(40, 'k') + "...'"},
-        {"[[obstacle]]\ntype = \"" + type + "\"\n",
-         "long.toml:2:8: obstacle 1 has the unknown type '" + std::string(39, 't') + "\u00e9...' (rectangle, disc or polygon)"},
+        {"[[obstacle]]\ntype = \"" + type + "\"\n", "long.toml:2:8: obstacle 1 has the unknown type '" +
+                                                        std::string(39, 't') +
+                                                        "\u00e9...' (rectangle, disc or polygon)"},
         {std::string(40, 'k') + " = 1\n", "long.toml:1:1: unknown key '" + std::string(40, 'k') + "'"},
     };
     for (const auto& c : cases) {
@@ -442,10 +460,11 @@ TEST(SceneFile, ALargeSceneSavedReadsBackTheSame)
         ReadSceneFile(WriteTemporary(over));
         FAIL() << "accepted";
     } catch (const SceneError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  WriteTemporary(over) + ": the scene is too large: saved again after its obstacles are moved, its "
-                                         "ceiling changed or discs added, it could take " +
-                      std::to_string(SceneTextBound(scene)) + " bytes, more than the 4194304 a scene file may hold");
+        EXPECT_EQ(std::string(e.what()), WriteTemporary(over) +
+                                             ": the scene is too large: saved again after its obstacles are moved, its "
+                                             "ceiling changed or discs added, it could take " +
+                                             std::to_string(SceneTextBound(scene)) +
+                                             " bytes, more than the 4194304 a scene file may hold");
     }
 }
 
@@ -458,7 +477,8 @@ TEST(SceneFile, SavingAnEditedSceneStaysWithinTheBound)
     scene.obstacles.push_back(RoundPolygon(100, 1.0, 2.0, 0.5));
     const std::uint64_t bound = SceneTextBound(scene);
     std::mt19937_64 random(5);
-    const double lengths[] = {0.0, 1.0, 0.1, -1.2345678901234567e-300, 1.7976931348623157e+308, -2.2250738585072014e-308};
+    const double lengths[] = {
+        0.0, 1.0, 0.1, -1.2345678901234567e-300, 1.7976931348623157e+308, -2.2250738585072014e-308};
     std::uniform_int_distribution<int> edit(0, 4), which(0, 5);
     std::uniform_real_distribution<double> step(-0.05, 0.05);
     for (int i = 0; i < 1000; ++i) {
@@ -479,7 +499,8 @@ TEST(SceneFile, SavingAnEditedSceneStaysWithinTheBound)
             break;
         case 3:
             if (!scene.obstacles.empty())
-                scene.obstacles.erase(scene.obstacles.begin() + static_cast<std::ptrdiff_t>(random() % scene.obstacles.size()));
+                scene.obstacles.erase(scene.obstacles.begin() +
+                                      static_cast<std::ptrdiff_t>(random() % scene.obstacles.size()));
             break;
         case 4:
             for (int k = 0; k < 50 && scene.obstacles.size() < kMaxObstacles; ++k)
@@ -499,7 +520,8 @@ TEST(SceneFile, SavingAnEditedSceneStaysWithinTheBound)
     const double longest = -1.2345678901234568e-300;
     ArmScene full = BuiltInScene();
     full.ceilingHeight = longest;
-    full.obstacles.push_back(Obstacle{Obstacle::Kind::Rectangle, "r", {longest, longest}, {-longest, -longest}, {}, 0.0, {}});
+    full.obstacles.push_back(
+        Obstacle{Obstacle::Kind::Rectangle, "r", {longest, longest}, {-longest, -longest}, {}, 0.0, {}});
     while (full.obstacles.size() < kMaxObstacles)
         full.obstacles.push_back(Disc({longest, longest}, -longest));
     ASSERT_NE(SceneText(full).find("height = -1.2345678901234568e-300\n"), std::string::npos);

@@ -59,7 +59,7 @@ refused long.toml "long.toml:1:1: unknown key 'kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
 printf '[[obstacle]]\ntype = "polygon"\npoints = [[0, 0], [2e150, 0], [0, 1]]\n' >far.toml
 refused far.toml "far.toml:3:19: obstacle 1's corner [2e+150, 0.0] is out of range: a polygon's coordinates must be 0 or of magnitude 1e-140 to 1e+150, where its convexity is decided exactly"
 printf '[[obstacle]]\ntype = "polygon"\npoints = [[1.2, 3.24], [1.4, 3.78], [1.5, 4.05], [1.2, 4.05]]\n' >bent.toml
-refused bent.toml "bent.toml:3:10: obstacle 1 is not a convex polygon with its corners in order"
+refused bent.toml "bent.toml:3:10: obstacle 1 is not a convex polygon with its corners in order: it turns the other way at corner 2, [1.4, 3.78]"
 
 # A polygon of 70,000 corners out of the arm's reach: saving it cannot pass
 # the size limit, and both read it (quellor as far as looking for a
