@@ -6,14 +6,19 @@
 #include "win/window.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace {
 
-// The ceiling's step as F1 writes it ("0.2").
-std::string StepText()
+// Where a description names the ceiling's step.
+constexpr std::string_view kStep = "{step}";
+
+// The ceiling's step as F1 writes it ("0.2"): the shortest text that reads
+// back as the same number.
+std::string StepText(double step)
 {
     char text[32];
-    const auto r = std::to_chars(text, text + sizeof text, armscene::ArmScene{}.ceilingStep);
+    const auto r = std::to_chars(text, text + sizeof text, step);
     return std::string(text, r.ptr);
 }
 
@@ -25,12 +30,12 @@ std::vector<KeyCommand> MakeTable()
     return {
         {nullptr,
          "Up",
-         "raise the ceiling by " + StepText() + " (as the up arrow)",
+         "raise the ceiling by {step} (as the up arrow)",
          {{W(win::VK_UP)}},
          [](TForm1& f, bool) { f.SpeedButton2Click(f.SpeedButton2); }},
         {nullptr,
          "Down",
-         "lower the ceiling by " + StepText() + " (as the down arrow)",
+         "lower the ceiling by {step} (as the down arrow)",
          {{W(win::VK_DOWN)}},
          [](TForm1& f, bool) { f.SpeedButton1Click(f.SpeedButton1); }},
         {nullptr,
@@ -44,7 +49,11 @@ std::vector<KeyCommand> MakeTable()
          "print the working space on the default printer",
          {ctrlP},
          [](TForm1& f, bool) { f.PrintView(); }},
-        {nullptr, "F1", "show this list", {{W(win::VK_F1)}}, [](TForm1&, bool) { ShowMessage(KeysHelpText()); }},
+        {nullptr,
+         "F1",
+         "show this list",
+         {{W(win::VK_F1)}},
+         [](TForm1& f, bool) { ShowMessage(KeysHelpText(f.scene.ceilingStep)); }},
         {nullptr,
          "Ctrl+Q, Escape",
          "close the window",
@@ -100,7 +109,9 @@ const std::vector<KeyCommand>& WindowKeyTable()
     return table;
 }
 
-std::string KeysHelpText()
+std::string KeysHelpText() { return KeysHelpText(armscene::ArmScene{}.ceilingStep); }
+
+std::string KeysHelpText(double step)
 {
     std::string text = "Keys of the Quellor window:\n";
     for (const KeyCommand& c : WindowKeyTable()) {
@@ -112,7 +123,10 @@ std::string KeysHelpText()
             text.append("\n").append(c.group).append("\n");
         else if (&c == &WindowKeyTable().front())
             text.append("\n");
-        text.append(c.keys).append("\t").append(c.does).append("\n");
+        std::string does = c.does;
+        if (const std::size_t at = does.find(kStep); at != std::string::npos)
+            does.replace(at, kStep.size(), StepText(step));
+        text.append(c.keys).append("\t").append(does).append("\n");
     }
     text.pop_back();  // no newline after the last line
     return text;

@@ -35,7 +35,9 @@ struct KeyCommand {
 const std::vector<KeyCommand>& WindowKeyTable();
 
 // F1's text: a title, then each group's lines, key and description parted by
-// a tab.
+// a tab; the ceiling's step is `step`, the scene's (the built-in scene's by
+// default).
+std::string KeysHelpText(double step);
 std::string KeysHelpText();
 
 // Runs the command bound to `key` with Ctrl held or not; false when no

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         return *status;
     if (o.keys) {
         // F1's text, its columns separated by a tab.
-        std::printf("%s\n", KeysHelpText().c_str());
+        std::printf("%s\n", KeysHelpText(o.settings.scene.ceilingStep).c_str());
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     Settings = o.settings;

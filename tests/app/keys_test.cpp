@@ -459,4 +459,27 @@ TEST(KeyTable, EveryKeyIsInTheHelpTheReadmeAndF1)
         EXPECT_EQ(tableKeys.count(name), 1u) << "the README names a key the window does not have: " << name;
 }
 
+// F1 and --keys give the step of the scene in play, not the built-in one.
+TEST(KeyTable, TheStepIsTheScenes)
+{
+    EXPECT_NE(KeysHelpText().find("raise the ceiling by 0.2 (as the up arrow)"), std::string::npos);
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const std::string scene = dir.path + "/step.toml";
+    {
+        std::ofstream out(scene);
+        out << "[ceiling]\nstep = 0.25\n";
+    }
+    std::string text;
+    std::FILE* out = popen((std::string(QUELLOR_PATH) + " --scene '" + scene + "' --keys").c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+        text.append(chunk, n);
+    ASSERT_EQ(pclose(out), 0);
+    EXPECT_NE(text.find("raise the ceiling by 0.25 (as the up arrow)"), std::string::npos) << text;
+    EXPECT_NE(text.find("lower the ceiling by 0.25 (as the down arrow)"), std::string::npos) << text;
+    EXPECT_EQ(text, KeysHelpText(0.25) + "\n");
+}
+
 }  // namespace
