@@ -134,6 +134,11 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     run_.Pave(job, [this, &job](const PavingControl& control, PavingObserver& watcher) {
         return Repave(job, control, watcher);
     });
+    // With a scene, the arm's verdict follows the ceiling and the obstacles
+    // (without one, the ceiling buttons keep the last move's verdict, and
+    // the arm starts blue).
+    if (Settings.sceneGiven)
+        feasible = tribool(ConfigurationFeasible(scene, ceiling, alpha, beta));
     OpenGLPanel1->Repaint();
 }
 

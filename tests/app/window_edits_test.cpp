@@ -142,6 +142,36 @@ TEST_F(WindowEdits, TheArmsVerdictFollowsEveryChangeOfTheObstacles)
     EXPECT_EQ(VerdictAt(kStraight, kStraight), tribool(true)) << "the disc removed";
 }
 
+// With a scene, the arm's verdict is never stale: it is the start
+// configuration's at start, and follows each change of the ceiling and of
+// the obstacles without a move of the mouse.
+TEST_F(WindowEdits, WithASceneTheVerdictFollowsTheCeilingAndTheObstacles)
+{
+    Open("name = \"empty\"\n");
+    // Both angles 0 at start: the arm along the x axis, under the ceiling.
+    EXPECT_EQ(Form1->feasible, tribool(true));
+    Form1->Image1->MouseMove({}, 180, 270);  // alpha 0, beta -90: the tip 1.5 below the shoulder
+    ASSERT_EQ(Form1->feasible, tribool(true));
+    // Down 12 times: a ceiling of -0.1, below the shoulder (and the elbow).
+    for (int i = 0; i < 12; ++i)
+        Press(win::VK_DOWN);
+    EXPECT_LT(Form1->ceiling, 0.0);
+    EXPECT_EQ(Form1->feasible, tribool(false)) << "the elbow above a ceiling of " << Form1->ceiling;
+    for (int i = 0; i < 12; ++i)
+        Press(win::VK_UP);
+    EXPECT_EQ(Form1->feasible, tribool(true));
+    // A disc added on the first link, then removed.
+    TOpenGLPanel* panel = Form1->OpenGLPanel1;
+    const int onLinkX = PanelX(1.0), onLinkY = PanelY(0.0);
+    panel->MouseDown(mbRight, {ssRight}, onLinkX, onLinkY);
+    panel->MouseUp(mbRight, {}, onLinkX, onLinkY);
+    ASSERT_EQ(Form1->scene.obstacles.size(), 1u);
+    EXPECT_EQ(Form1->feasible, tribool(false)) << "a disc on the first link";
+    panel->MouseDown(mbRight, {ssRight}, onLinkX, onLinkY);
+    panel->MouseUp(mbRight, {}, onLinkX, onLinkY);
+    EXPECT_EQ(Form1->feasible, tribool(true)) << "the disc removed";
+}
+
 // Each edit of the obstacles through the working space's mouse events paves
 // the configuration space again for the scene as edited: a disc added, then
 // dragged, then a second one added, then the first removed; the image after
