@@ -187,24 +187,25 @@ void TForm1::SpeedButton2Click(TObject* /*Sender*/)
 
 void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, int Y)
 {
-    if (navigator_.DragTo(X, Y, Image1->ClientWidth(), Image1->ClientHeight()))
-        return;
+    // A drag moves the view under the pointer: the labels then name what
+    // lies under it in the moved view.
+    navigator_.DragTo(X, Y, Image1->ClientWidth(), Image1->ClientHeight());
+    ShowConfigurationAt(X, Y);
+}
+
+void TForm1::ShowConfigurationAt(int X, int Y)
+{
     const PlaneView& view = navigator_.View();
     if (view.IsHome()) {
         // One pixel a degree, the image's centre pixel (0, 0).
         alpha = X - Image1->ClientWidth() / 2;
         beta = Image1->ClientHeight() / 2 - Y;
-        Label2->SetCaption("alpha = " + LabelNumber(alpha) + kDegreeSign);
-        Label3->SetCaption("beta = " + LabelNumber(beta) + kDegreeSign);
     } else {
-        // The configuration at the pixel's corner, with the decimals that
-        // tell one pixel from the next.
+        // The configuration at the pixel's corner.
         alpha = Degrees(view.Angle1At(X, Image1->ClientWidth()));
         beta = Degrees(view.Angle2At(Y, Image1->ClientHeight()));
-        const int decimals = DecimalsFor(Degrees(view.Hi1() - view.Lo1()) / Image1->ClientWidth());
-        Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
-        Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
     }
+    ShowAngles();
     if (status_.PointerMayReport())
         ShowBoxAt(X, Y);
 
@@ -213,6 +214,20 @@ void TForm1::Image1MouseMove(TObject* /*Sender*/, TShiftState /*Shift*/, int X, 
     feasible = tribool(ConfigurationFeasible(scene, ceiling, alpha, beta));
 
     OpenGLPanel1->Repaint();
+}
+
+void TForm1::ShowAngles()
+{
+    const PlaneView& view = navigator_.View();
+    if (view.IsHome()) {
+        Label2->SetCaption("alpha = " + LabelNumber(alpha) + kDegreeSign);
+        Label3->SetCaption("beta = " + LabelNumber(beta) + kDegreeSign);
+        return;
+    }
+    // With the decimals that tell one pixel from the next.
+    const int decimals = DecimalsFor(Degrees(view.Hi1() - view.Lo1()) / Image1->ClientWidth());
+    Label2->SetCaption("alpha = " + FloatToStrF(alpha, ffFixed, 18, decimals) + kDegreeSign);
+    Label3->SetCaption("beta = " + FloatToStrF(beta, ffFixed, 18, decimals) + kDegreeSign);
 }
 
 void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift)
@@ -329,12 +344,28 @@ void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShif
 
 // ---- Views --------------------------------------------------------------------
 
-void TForm1::ShowView(const PlaneView& view) { navigator_.Show(view); }
+void TForm1::ShowView(const PlaneView& view)
+{
+    const bool moved = !(view.IsHome() && navigator_.View().IsHome());
+    navigator_.Show(view);
+    // The arm's configuration stays; the labels write it as the new view
+    // does, and the box named under the pointer was the old view's.
+    if (moved) {
+        ShowAngles();
+        status_.Report(StatusReport::Source::Pointer, "");
+    }
+}
 
 void TForm1::Image1MouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int WheelDelta, int X, int Y)
 {
-    if (WheelDelta == 0 || navigator_.Zoom(X, Y, Image1->ClientWidth(), Image1->ClientHeight(), WheelDelta > 0))
+    if (WheelDelta == 0)
         return;
+    if (navigator_.Zoom(X, Y, Image1->ClientWidth(), Image1->ClientHeight(), WheelDelta > 0)) {
+        // The labels and the box named are the zoomed view's, under the
+        // pointer, which has not moved.
+        ShowConfigurationAt(X, Y);
+        return;
+    }
     // The limit as a number is written, "1e-9" (the exponent without its
     // leading zero).
     char limit[32];

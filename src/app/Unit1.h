@@ -153,6 +153,11 @@ private:
     // The obstacles' mouse edits in the working space.
     ObstacleEditor editor_;
     int mode_ = kSiviaQueue;
+    // The configuration at pixel (X, Y) of the image as the arm's: the
+    // labels, the box named in the status line, the verdict and the arm.
+    void ShowConfigurationAt(int X, int Y);
+    // The labels of the arm's angles, as the view writes them.
+    void ShowAngles();
     // The status line's text for the final box under pixel (X, Y) of the image.
     void ShowBoxAt(int X, int Y);
     // Whether the box under the pointer may take the status line.

@@ -375,6 +375,45 @@ TEST_F(PlayAndZoom, PlaysTheViewShown)
     EXPECT_EQ(Shown(), PavedDomain(ViewBounds(), kSiviaQueue));
 }
 
+// The labels are the view's without a move of the mouse: after a notch
+// they name the configuration at the pointer with the zoomed view's
+// decimals, during a drag what lies under the pointer in the moved view, and
+// after Home the arm's configuration as the whole plane's labels write it.
+TEST_F(PlayAndZoom, LabelsFollowTheViewWithoutAMove)
+{
+    Move(137, 201);
+    const std::string homeAlpha = Form1->Label2->Caption().c_str();
+    Wheel(120, 137, 201);  // no move after the notch
+    std::string a = Form1->Label2->Caption().c_str();
+    EXPECT_NE(a, homeAlpha);
+    EXPECT_NE(a.find('.'), std::string::npos) << a << ": the zoomed view's decimals";
+    const Bounds v = ViewBounds();
+    const double cornerAlpha = (v.lo1 + (v.hi1 - v.lo1) * 137 / kSide) * 180 / kPi;
+    EXPECT_NEAR(Form1->alpha, cornerAlpha, 1e-9);
+    EXPECT_NEAR(std::strtod(a.c_str() + 8, nullptr), cornerAlpha, 0.01);
+
+    // A drag of 40 pixels to the right: under the pointer lies what lay 40
+    // pixels to its left before.
+    Form1->Image1->MouseDown(mbMiddle, {}, 100, 100);
+    Move(140, 100);
+    const double pixel = (v.hi1 - v.lo1) / kSide * 180 / kPi;
+    const double grabbed = (v.lo1 + (v.hi1 - v.lo1) * 100 / kSide) * 180 / kPi;
+    EXPECT_NEAR(Form1->alpha, grabbed, pixel / 2);
+    a = Form1->Label2->Caption().c_str();
+    EXPECT_NEAR(std::strtod(a.c_str() + 8, nullptr), grabbed, pixel);
+    Form1->Image1->MouseUp(mbMiddle, {}, 140, 100);
+
+    const double alpha = Form1->alpha;
+    std::uint16_t home = win::VK_HOME;
+    Form1->FormKeyDown(Form1, home, {});
+    Form1->FinishPaving();
+    ASSERT_TRUE(Form1->View().IsHome());
+    EXPECT_EQ(Form1->alpha, alpha) << "the arm stays where it was";
+    // Three significant digits, as the whole plane's labels write numbers.
+    EXPECT_EQ(std::string(Form1->Label2->Caption().c_str()),
+              "alpha = " + std::string(FloatToStrF(alpha, ffGeneral, 3, 3).c_str()) + "\xB0");
+}
+
 // At a zoom of 1024 the labels name the configuration at the pointer's
 // pixel, to a fraction of a pixel, with as many decimals as one pixel needs;
 // the arm takes that configuration.
