@@ -45,6 +45,14 @@ std::string Place(UnplacedFile& file, const std::string& stem, const std::string
         throw Exception("cannot save " + placed.name + ": " + std::strerror(placed.error));
     return placed.name;
 }
+// The shortest text that reads back as the very same double ("2.3", not
+// "2.2999999999999998").
+std::string ShortestNumber(double v)
+{
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
+}
 }  // namespace
 
 std::string CeilingInFileName(double ceiling)
@@ -89,11 +97,10 @@ std::string SaveViewFiles(const ViewSaveRequest& request)
                 viewNote += " --scene " + tomlName;
             else if (request.scene.rigorous)
                 viewNote += " --rigorous";
-            char text[240];
-            std::snprintf(
-                text, sizeof text, " --ceiling %.17g --mode %d --precision %.17g\n--domain %.17g,%.17g,%.17g,%.17g",
-                request.ceiling, request.mode, request.precision, view.Lo1(), view.Hi1(), view.Lo2(), view.Hi2());
-            viewNote += text;
+            viewNote += " --ceiling " + ShortestNumber(request.ceiling) + " --mode " + std::to_string(request.mode) +
+                        " --precision " + ShortestNumber(request.precision) + "\n--domain " +
+                        ShortestNumber(view.Lo1()) + "," + ShortestNumber(view.Hi1()) + "," +
+                        ShortestNumber(view.Lo2()) + "," + ShortestNumber(view.Hi2());
         }
         if (toml) {
             return ("Saved the configuration space as " + pngName + ",\nthe working space as " + bmpName +

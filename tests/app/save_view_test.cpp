@@ -69,7 +69,8 @@ protected:
         ASSERT_FALSE(dir_.path.empty());
         ASSERT_NE(getcwd(previousDir_, sizeof previousDir_), nullptr);
         ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-        previousHook_ = SetMessageBoxHook([this](const AnsiString& text, const AnsiString&) { shown_.push_back(text); });
+        previousHook_ =
+            SetMessageBoxHook([this](const AnsiString& text, const AnsiString&) { shown_.push_back(text); });
     }
     void TearDown() override
     {
@@ -102,8 +103,8 @@ TEST_F(SaveView, TheCommandGivenForAZoomedViewMakesTheSavedImage)
         double precision;
         bool sceneGiven;  // a scene in play: the command names the saved scene
         bool rigorous;
-        int ups;          // presses of Up before saving
-        int notches;      // wheel notches away from the user at image pixel (x, y)
+        int ups;      // presses of Up before saving
+        int notches;  // wheel notches away from the user at image pixel (x, y)
         int x, y;
     };
     const Case cases[] = {
@@ -169,8 +170,15 @@ TEST_F(SaveView, TheCommandGivenForAZoomedViewMakesTheSavedImage)
             EXPECT_NE(command.find(" --scene "), std::string::npos) << command;
         }
         EXPECT_EQ(command.find(" --rigorous") != std::string::npos, c.rigorous) << command;
-        const std::string run = "cd '" + dir_.path + "' && '" + pave + "'" + command.substr(std::strlen("quellor-pave")) +
-                                " --out again.png";
+        // The shortest numbers that read back as the same doubles.
+        if (c.ups == 0) {
+            EXPECT_NE(command.find(" --ceiling 2.3 "), std::string::npos) << command;
+        }
+        if (c.precision == kPavingPrecision) {
+            EXPECT_NE(command.find(" --precision 0.05 "), std::string::npos) << command;
+        }
+        const std::string run = "cd '" + dir_.path + "' && '" + pave + "'" +
+                                command.substr(std::strlen("quellor-pave")) + " --out again.png";
         ASSERT_EQ(std::system(run.c_str()), 0) << run;
         const Decoded window = DecodePng(dir_ / saved);
         const Decoded again = DecodePng(dir_ / "again.png");
