@@ -98,6 +98,16 @@ std::vector<KeyCommand> MakeTable()
 
         {"In the working space:", "Left drag", "move an obstacle; the configuration space follows", {}, none},
         {nullptr, "Right click", "remove an obstacle, or add a disc on empty ground", {}, none},
+        {nullptr,
+         "Ctrl+Z",
+         "undo the last edit of the obstacles",
+         {{'Z', CtrlRule::Required, CtrlRule::Refused}},
+         [](TForm1& f, bool) { f.UndoEdit(); }},
+        {nullptr,
+         "Ctrl+Shift+Z",
+         "redo it",
+         {{'Z', CtrlRule::Required, CtrlRule::Required}},
+         [](TForm1& f, bool) { f.RedoEdit(); }},
     };
 }
 
@@ -132,11 +142,14 @@ std::string KeysHelpText(double step)
     return text;
 }
 
-bool RunKey(TForm1& form, std::uint16_t key, bool ctrl)
+bool RunKey(TForm1& form, std::uint16_t key, bool ctrl, bool shift)
 {
+    const auto keeps = [](CtrlRule rule, bool held) {
+        return !(rule == CtrlRule::Required && !held) && !(rule == CtrlRule::Refused && held);
+    };
     for (const KeyCommand& c : WindowKeyTable()) {
         for (const KeyBinding& b : c.bindings) {
-            if (b.key != key || (b.ctrl == CtrlRule::Required && !ctrl) || (b.ctrl == CtrlRule::Refused && ctrl))
+            if (b.key != key || !keeps(b.ctrl, ctrl) || !keeps(b.shift, shift))
                 continue;
             c.action(form, ctrl);
             return true;

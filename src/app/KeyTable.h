@@ -15,6 +15,7 @@ enum class CtrlRule { Either, Required, Refused };
 struct KeyBinding {
     std::uint16_t key = 0;  // a virtual key code
     CtrlRule ctrl = CtrlRule::Either;
+    CtrlRule shift = CtrlRule::Either;  // the same rule for Shift
 };
 
 struct KeyCommand {
@@ -42,4 +43,4 @@ std::string KeysHelpText();
 
 // Runs the command bound to `key` with Ctrl held or not; false when no
 // command takes that key so.
-bool RunKey(TForm1& form, std::uint16_t key, bool ctrl);
+bool RunKey(TForm1& form, std::uint16_t key, bool ctrl, bool shift = false);

@@ -13,12 +13,17 @@ void ObstacleEditor::Grab(armscene::Point p)
 {
     dragged_ = ObstacleAt(p);
     dragFrom_ = p;
+    dragMoved_ = false;
 }
 
 bool ObstacleEditor::DragTo(armscene::Point p)
 {
     if (dragged_ < 0 || p == dragFrom_)
         return false;
+    if (!dragMoved_) {
+        Remember();  // the whole drag is one edit
+        dragMoved_ = true;
+    }
     scene_.obstacles[static_cast<std::size_t>(dragged_)].Translate(p.x - dragFrom_.x, p.y - dragFrom_.y);
     dragFrom_ = p;
     Changed();
@@ -28,6 +33,8 @@ bool ObstacleEditor::DragTo(armscene::Point p)
 void ObstacleEditor::RemoveOrAdd(armscene::Point p)
 {
     const int hit = ObstacleAt(p);
+    if (hit >= 0 || scene_.obstacles.size() < armscene::kMaxObstacles)
+        Remember();
     if (hit >= 0) {
         scene_.obstacles.erase(scene_.obstacles.begin() + hit);
     } else if (scene_.obstacles.size() < armscene::kMaxObstacles) {
@@ -41,6 +48,38 @@ void ObstacleEditor::RemoveOrAdd(armscene::Point p)
     }
     dragged_ = -1;
     Changed();
+}
+
+void ObstacleEditor::Remember()
+{
+    undo_.push_back(scene_.obstacles);
+    if (undo_.size() > kMostUndone)
+        undo_.erase(undo_.begin());
+    redo_.clear();
+}
+
+bool ObstacleEditor::Undo()
+{
+    if (undo_.empty())
+        return false;
+    redo_.push_back(std::move(scene_.obstacles));
+    scene_.obstacles = std::move(undo_.back());
+    undo_.pop_back();
+    dragged_ = -1;
+    Changed();
+    return true;
+}
+
+bool ObstacleEditor::Redo()
+{
+    if (redo_.empty())
+        return false;
+    undo_.push_back(std::move(scene_.obstacles));
+    scene_.obstacles = std::move(redo_.back());
+    redo_.pop_back();
+    dragged_ = -1;
+    Changed();
+    return true;
 }
 
 void ObstacleEditor::Changed()

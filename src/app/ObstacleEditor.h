@@ -7,7 +7,9 @@
 
 #include "ArmScene.h"
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 // The radius of a disc added with the right button.
 constexpr double kAddedDiscRadius = 0.3;
@@ -38,8 +40,20 @@ public:
     // Whether any edit changed the scene.
     bool Edited() const { return edited_; }
 
+    // Ctrl+Z and Ctrl+Shift+Z: the obstacles as they were before the last
+    // edit (a whole drag, a removal or an addition), and again after it;
+    // false when there is nothing to undo or redo. A new edit forgets what
+    // could be redone.
+    bool Undo();
+    bool Redo();
+
 private:
     void Changed();
+    // Keeps the obstacles as they are now, before an edit changes them.
+    void Remember();
+
+    // The most edits that can be undone.
+    static constexpr std::size_t kMostUndone = 100;
 
     armscene::ArmScene& scene_;
     std::function<void()> changed_;
@@ -47,5 +61,9 @@ private:
     // where the pointer held it last; -1 when none.
     int dragged_ = -1;
     armscene::Point dragFrom_;
+    // Whether the drag under way has moved its obstacle yet (and so was
+    // remembered for undoing).
+    bool dragMoved_ = false;
     bool edited_ = false;
+    std::vector<std::vector<armscene::Obstacle>> undo_, redo_;
 };

@@ -232,7 +232,7 @@ void TForm1::ShowAngles()
 
 void TForm1::FormKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift)
 {
-    if (RunKey(*this, Key, Shift.count(ssCtrl) != 0))
+    if (RunKey(*this, Key, Shift.count(ssCtrl) != 0, Shift.count(ssShift) != 0))
         Key = 0;
 }
 
@@ -335,6 +335,10 @@ void TForm1::OpenGLPanel1MouseMove(TObject* /*Sender*/, TShiftState Shift, int X
     if (TheDragLog().On())
         TheDragLog().Record(win::GetMessageTime(), taken);
 }
+
+void TForm1::UndoEdit() { editor_.Undo(); }
+
+void TForm1::RedoEdit() { editor_.Redo(); }
 
 void TForm1::OpenGLPanel1MouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int /*X*/, int /*Y*/)
 {

@@ -83,6 +83,9 @@ public:
     void OpenGLPanel1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void OpenGLPanel1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void OpenGLPanel1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Ctrl+Z, Ctrl+Shift+Z: the last edit of the obstacles undone, redone.
+    void UndoEdit();
+    void RedoEdit();
     // The point of the arm's plane drawn at pixel (X, Y) of the working-space
     // view.
     armscene::Point ScenePointAt(int X, int Y) const;

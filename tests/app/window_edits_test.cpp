@@ -23,14 +23,8 @@ double PlanePerPixel() { return 2 * 10 * std::tan(22.5 * kPi / 180) / Form1->Ope
 
 // The panel pixel whose centre is nearest the plane point (x, y); the view
 // is centred on the shoulder.
-int PanelX(double x)
-{
-    return static_cast<int>(std::floor(Form1->OpenGLPanel1->Width() / 2.0 + x / PlanePerPixel()));
-}
-int PanelY(double y)
-{
-    return static_cast<int>(std::floor(Form1->OpenGLPanel1->Height() / 2.0 - y / PlanePerPixel()));
-}
+int PanelX(double x) { return static_cast<int>(std::floor(Form1->OpenGLPanel1->Width() / 2.0 + x / PlanePerPixel())); }
+int PanelY(double y) { return static_cast<int>(std::floor(Form1->OpenGLPanel1->Height() / 2.0 - y / PlanePerPixel())); }
 
 class WindowEdits : public ::testing::Test {
 protected:
@@ -48,9 +42,9 @@ protected:
     }
     // Presses a key; a play it asks for whose recording takes longer than
     // a frame (all of them under a sanitizer) is waited for.
-    static void Press(std::uint16_t key)
+    static void Press(std::uint16_t key, TShiftState shift = {})
     {
-        Form1->OnKeyDown(Form1, key, {});
+        Form1->OnKeyDown(Form1, key, shift);
         Form1->FinishRecording();
     }
     // The window's verdict for the arm at the configuration under image
@@ -172,6 +166,67 @@ TEST_F(WindowEdits, WithASceneTheVerdictFollowsTheCeilingAndTheObstacles)
     EXPECT_EQ(Form1->feasible, tribool(true)) << "the disc removed";
 }
 
+// Ctrl+Z undoes the edits of the obstacles one by one (a whole drag is one),
+// the configuration space following; Ctrl+Shift+Z redoes them; a new edit
+// forgets what could be redone; with nothing to undo the keys change nothing.
+TEST_F(WindowEdits, EditsAreUndoneAndRedone)
+{
+    Open("[[obstacle]]\ntype = \"rectangle\"\nmin = [1.1, -0.2]\nmax = [1.5, 1.3]\n");
+    const auto shown = [] {
+        Form1->FinishPaving();
+        return Form1->Image1->Picture()->Surface().pixels;
+    };
+    const auto undo = [] { Press('Z', {ssCtrl}); };
+    const auto redo = [] { Press('Z', {ssCtrl, ssShift}); };
+    const std::vector<armscene::Obstacle> start = Form1->scene.obstacles;
+    const std::vector<std::uint32_t> startImage = shown();
+    undo();
+    EXPECT_EQ(Form1->scene.obstacles, start) << "nothing to undo";
+
+    TOpenGLPanel* panel = Form1->OpenGLPanel1;
+    const int x0 = PanelX(1.3), y0 = PanelY(0.55);
+    panel->MouseDown(mbLeft, {ssLeft}, x0, y0);
+    for (int i = 1; i <= 10; ++i)
+        panel->MouseMove({ssLeft}, x0 - 3 * i, y0);
+    panel->MouseUp(mbLeft, {}, x0 - 30, y0);
+    const std::vector<armscene::Obstacle> dragged = Form1->scene.obstacles;
+    const std::vector<std::uint32_t> draggedImage = shown();
+    ASSERT_NE(dragged, start);
+    const int ex = PanelX(-2.0), ey = PanelY(-1.0);
+    panel->MouseDown(mbRight, {ssRight}, ex, ey);
+    panel->MouseUp(mbRight, {}, ex, ey);
+    ASSERT_EQ(Form1->scene.obstacles.size(), 2u);
+    const std::vector<armscene::Obstacle> added = Form1->scene.obstacles;
+
+    undo();
+    EXPECT_EQ(Form1->scene.obstacles, dragged) << "the disc added is gone";
+    EXPECT_EQ(shown(), draggedImage);
+    undo();
+    EXPECT_EQ(Form1->scene.obstacles, start) << "the whole drag is undone at once";
+    EXPECT_EQ(shown(), startImage);
+    undo();
+    EXPECT_EQ(Form1->scene.obstacles, start);
+    redo();
+    EXPECT_EQ(Form1->scene.obstacles, dragged);
+    EXPECT_EQ(shown(), draggedImage);
+    redo();
+    EXPECT_EQ(Form1->scene.obstacles, added);
+    redo();
+    EXPECT_EQ(Form1->scene.obstacles, added) << "nothing more to redo";
+
+    // A new edit after an undo: the undone one cannot come back.
+    undo();
+    panel->MouseDown(mbRight, {ssRight}, ex, ey);  // empty ground again: a disc there
+    panel->MouseUp(mbRight, {}, ex, ey);
+    const std::vector<armscene::Obstacle> edited = Form1->scene.obstacles;
+    redo();
+    EXPECT_EQ(Form1->scene.obstacles, edited);
+    // Z alone, and Shift+Z, are not these keys.
+    Press('Z');
+    Press('Z', {ssShift});
+    EXPECT_EQ(Form1->scene.obstacles, edited);
+}
+
 // Each edit of the obstacles through the working space's mouse events paves
 // the configuration space again for the scene as edited: a disc added, then
 // dragged, then a second one added, then the first removed; the image after
@@ -271,13 +326,13 @@ TEST_F(WindowEdits, APlayStartsWhiteWithTheWholeViewWaiting)
             << " pixels of the frame's colour";
         double lo1, hi1, lo2, hi2;
         EXPECT_FALSE(Form1->Play()->Current(lo1, hi1, lo2, hi2));
-        EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()),
-                  "Playing " + mode_name + " at 300 paints/s: paint 0 of " + total +
-                      "; 0 true, 0 false, 0 undecided; " + tail);
+        EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()), "Playing " + mode_name +
+                                                                         " at 300 paints/s: paint 0 of " + total +
+                                                                         "; 0 true, 0 false, 0 undecided; " + tail);
         Press(win::VK_SPACE);
-        EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()),
-                  "Paused " + mode_name + " at 300 paints/s: paint 0 of " + total +
-                      "; 0 true, 0 false, 0 undecided; " + tail);
+        EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()), "Paused " + mode_name +
+                                                                         " at 300 paints/s: paint 0 of " + total +
+                                                                         "; 0 true, 0 false, 0 undecided; " + tail);
         delete Form1;
         Form1 = nullptr;
     }
