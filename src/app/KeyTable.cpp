@@ -49,6 +49,7 @@ std::vector<KeyCommand> MakeTable()
          "print the working space on the default printer",
          {ctrlP},
          [](TForm1& f, bool) { f.PrintView(); }},
+        {nullptr, "F5", "read the scene file again", {{W(win::VK_F5)}}, [](TForm1& f, bool) { f.ReloadScene(); }},
         {nullptr,
          "F1",
          "show this list",

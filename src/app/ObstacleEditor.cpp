@@ -82,6 +82,13 @@ bool ObstacleEditor::Redo()
     return true;
 }
 
+void ObstacleEditor::Forget()
+{
+    undo_.clear();
+    redo_.clear();
+    dragged_ = -1;
+}
+
 void ObstacleEditor::Changed()
 {
     edited_ = true;

@@ -46,6 +46,9 @@ public:
     // could be redone.
     bool Undo();
     bool Redo();
+    // Nothing to undo or redo any more (the scene was read again), and no
+    // drag under way.
+    void Forget();
 
 private:
     void Changed();

@@ -8,6 +8,7 @@
 
 #include "Arm.h"
 #include "KeyTable.h"
+#include "SceneFile.h"
 #include "Sivia.h"
 #include "win/window.h"
 
@@ -109,17 +110,44 @@ MethodTable TForm1::Methods()
 
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
-    // The title names the scene and says when its pavings are proofs.
-    AnsiString title = Caption();
+    baseCaption_ = Caption();
+    ShowTitle();
+    ceiling = Settings.ceiling;
+    Button1Click(this);
+    if (Settings.play)
+        StartPlay();
+}
+
+// The title names the scene and says when its pavings are proofs.
+void TForm1::ShowTitle()
+{
+    AnsiString title = baseCaption_;
     if (!scene.name.empty())
         title += " - " + scene.name;
     if (scene.rigorous)
         title += " (rigorous)";
     SetCaption(title);
-    ceiling = Settings.ceiling;
+}
+
+void TForm1::ReloadScene()
+{
+    if (!Settings.sceneGiven) {
+        status_.Report(StatusReport::Source::Note, "No scene file to read again: the window shows the built-in arm.");
+        return;
+    }
+    armscene::ArmScene fresh;
+    try {
+        fresh = armscene::ReadSceneFile(Settings.sceneChoice.file);
+    } catch (const std::exception& e) {
+        ShowMessage(std::string("Reading the scene again failed: ") + e.what() + "\nThe scene stays as it was.");
+        return;
+    }
+    fresh.rigorous = fresh.rigorous || Settings.sceneChoice.rigorous;
+    scene = std::move(fresh);
+    editor_.Forget();
+    ShowTitle();
     Button1Click(this);
-    if (Settings.play)
-        StartPlay();
+    status_.Report(StatusReport::Source::Note, "Read the scene again from " + Settings.sceneChoice.file + ".");
 }
 
 void TForm1::Button1Click(TObject* /*Sender*/)

@@ -5,6 +5,7 @@
 
 #include "ArmScene.h"
 #include "CeilingLabel.h"
+#include "PavingOptions.h"
 #include "PavingRun.h"
 #include "Forms.h"
 #include "Geometry.h"
@@ -86,6 +87,10 @@ public:
     // Ctrl+Z, Ctrl+Shift+Z: the last edit of the obstacles undone, redone.
     void UndoEdit();
     void RedoEdit();
+    // F5: the scene file read again (its arm, limits and obstacles; the
+    // ceiling stays where it is) and paved; a file that is now wrong is
+    // shown in a message box and the scene stays as it was.
+    void ReloadScene();
     // The point of the arm's plane drawn at pixel (X, Y) of the working-space
     // view.
     armscene::Point ScenePointAt(int X, int Y) const;
@@ -189,6 +194,12 @@ private:
     // The paving of the current view in the current mode within `maxBoxes`.
     PavingRun::Job CurrentJob(long long maxBoxes) const;
 
+    // The caption the stored layout gives, before the scene's name.
+    AnsiString baseCaption_;
+    // The caption: the layout's, the scene's name, and whether its pavings
+    // are proofs.
+    void ShowTitle();
+
     // The ceiling's value in Label1, once the layout has placed it.
     std::optional<CeilingLabel> ceilingLabel_;
     // Writes the ceiling's value into its label, whole, in the room there is.
@@ -212,6 +223,7 @@ struct PavingSettings {
     long long maxBoxes = kDefaultMaxBoxes;
     armscene::ArmScene scene = armscene::BuiltInScene();
     bool sceneGiven = false;  // a scene file was named
+    SceneChoice sceneChoice;  // the file and --rigorous, for reading it again
     bool play = false;        // play the first paving at once
 };
 extern PavingSettings Settings;

@@ -37,7 +37,8 @@ const char kHelp[] = "Usage: quellor [OPTION]...\n"
                      "into the current folder, Ctrl+P prints the arm's view, F1 lists the keys,\n"
                      "Ctrl+Q or Escape closes the window. In the arm's view, drag an obstacle\n"
                      "with the left button; the right button removes one or adds a disc;\n"
-                     "Ctrl+Z undoes an edit of the obstacles, Ctrl+Shift+Z redoes it.\n"
+                     "Ctrl+Z undoes an edit of the obstacles, Ctrl+Shift+Z redoes it, F5\n"
+                     "reads the scene file again.\n"
                      "Space plays the paving paint by paint (Space pauses, Right steps, End\n"
                      "finishes, + and - change the speed, M switches breadth and depth first).\n"
                      "The wheel zooms the configuration space, the middle or right button\n"
@@ -77,6 +78,7 @@ Options Parse(int argc, char** argv)
     }
     o.settings.scene = LoadScene(o.sceneChoice, o.settings.ceiling);
     o.settings.sceneGiven = !o.sceneChoice.file.empty();
+    o.settings.sceneChoice = o.sceneChoice;
     return o;
 }
 

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -225,6 +228,61 @@ TEST_F(WindowEdits, EditsAreUndoneAndRedone)
     Press('Z');
     Press('Z', {ssShift});
     EXPECT_EQ(Form1->scene.obstacles, edited);
+}
+
+// F5 reads the scene file again: its obstacles and name (the ceiling stays
+// where the keys put it), paved at once; a file that has become wrong is
+// shown in a message box and the scene stays as it was; without a scene
+// file, a note says there is none.
+TEST_F(WindowEdits, F5ReadsTheSceneFileAgain)
+{
+    char folder[] = "/tmp/quellor-reload-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/scene.toml";
+    const auto write = [&file](const std::string& text) {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+    };
+    write("name = \"first\"\n");
+    Settings.scene = armscene::ReadSceneFile(file);
+    Settings.sceneGiven = true;
+    Settings.sceneChoice.file = file;
+    Application->CreateForm(Form1);
+    std::vector<std::string> shown;
+    const MessageBoxHook before =
+        SetMessageBoxHook([&shown](const AnsiString& text, const AnsiString&) { shown.push_back(text.c_str()); });
+    Press(win::VK_UP);
+    const double ceiling = Form1->ceiling;
+    Form1->FinishPaving();
+    const std::vector<std::uint32_t> empty = Form1->Image1->Picture()->Surface().pixels;
+    EXPECT_EQ(std::string(Form1->Caption().c_str()), "Quellor - first");
+
+    write("name = \"second\"\n[[obstacle]]\ntype = \"disc\"\ncentre = [1.0, 1.0]\nradius = 0.4\n");
+    Press(win::VK_F5);
+    Form1->FinishPaving();
+    EXPECT_EQ(Form1->scene.obstacles.size(), 1u);
+    EXPECT_EQ(Form1->ceiling, ceiling);
+    EXPECT_EQ(std::string(Form1->Caption().c_str()), "Quellor - second");
+    EXPECT_NE(Form1->Image1->Picture()->Surface().pixels, empty) << "the disc's image is paved";
+    EXPECT_TRUE(shown.empty());
+
+    write("[[obstacle]]\ntype = \"star\"\n");
+    Press(win::VK_F5);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("Reading the scene again failed: " + file + ":2:8:", 0), 0u) << shown[0];
+    EXPECT_EQ(Form1->scene.obstacles.size(), 1u) << "the scene stays";
+    SetMessageBoxHook(before);
+    std::remove(file.c_str());
+    rmdir(folder);
+
+    delete Form1;
+    Form1 = nullptr;
+    Settings = PavingSettings();
+    Application->CreateForm(Form1);
+    Press(win::VK_F5);
+    EXPECT_EQ(std::string(Form1->StatusLine->Caption().c_str()).rfind("No scene file to read again", 0), 0u);
 }
 
 // Each edit of the obstacles through the working space's mouse events paves

@@ -109,6 +109,7 @@ inline constexpr WPARAM VK_DELETE = 0x2E;
 inline constexpr WPARAM VK_ADD = 0x6B;       // + of the numeric keypad
 inline constexpr WPARAM VK_SUBTRACT = 0x6D;  // - of the numeric keypad
 inline constexpr WPARAM VK_F1 = 0x70;
+inline constexpr WPARAM VK_F5 = 0x74;
 inline constexpr WPARAM VK_OEM_PLUS = 0xBB;   // the key of + and =
 inline constexpr WPARAM VK_OEM_MINUS = 0xBD;  // the key of - and _
 
