@@ -410,9 +410,10 @@ int main(int argc, char** argv)
                                                   : EncodePng(picture.Picture()->Surface());
         const Paving& boxes = collector.Result();
         if (!raster) {
-            image = EncodeVectorPaving(
-                o.format, boxes,
-                PavingCaption{o.ceiling, o.precision, o.unit, std::string("quellor-pave ") + QUELLOR_VERSION});
+            image = EncodeVectorPaving(o.format, boxes,
+                                       PavingCaption{o.ceiling, o.precision, o.unit,
+                                                     std::string("quellor-pave ") + QUELLOR_VERSION, o.scene.name,
+                                                     o.scene.ceilingEnabled});
             ReleaseExportCaches();
         }
         std::string csv;

@@ -241,7 +241,18 @@ void DrawAxes(cairo_t* cr, AngleUnit unit)
     cairo_restore(cr);
 }
 
-std::string TitleOf(const PavingCaption& caption) { return "Configuration space, ceiling " + Typeset(caption.ceiling); }
+// "Configuration space, ceiling 2.3"; with a scene, its name after the
+// words ("Configuration space, Pillar, ceiling 2.3"), and no ceiling when
+// the scene has none.
+std::string TitleOf(const PavingCaption& caption)
+{
+    std::string title = "Configuration space";
+    if (!caption.sceneName.empty())
+        title += ", " + caption.sceneName;
+    if (caption.ceilingEnabled)
+        title += ", ceiling " + Typeset(caption.ceiling);
+    return title;
+}
 
 void DrawPage(cairo_t* cr, const Paving& boxes, const PavingCaption& caption)
 {

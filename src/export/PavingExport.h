@@ -31,6 +31,11 @@ struct PavingCaption {
     double precision = 0.0;
     AngleUnit unit = AngleUnit::Degrees;
     std::string creator{};
+    // The scene's name (none for the built-in scene), and whether it has a
+    // ceiling: the title names the one, and the ceiling only when there is
+    // one.
+    std::string sceneName{};
+    bool ceilingEnabled = true;
 };
 
 // The geometry of the vector drawings, in points: the axes' extent (both

@@ -139,6 +139,16 @@ minus=$(printf '\342\210\222')
 "$pave" --ceiling -0.5 --out negative.pdf || fail "--ceiling -0.5 exited with $?"
 pdfinfo negative.pdf | grep -q "^Title: *Configuration space, ceiling ${minus}0.5$" ||
   fail "negative ceiling: $(pdfinfo negative.pdf | grep Title)"
+# A scene's name in the title, and no ceiling for a scene without one.
+printf 'name = "Pillar"\n[[obstacle]]\ntype = "rectangle"\nmin = [1.1, -0.2]\nmax = [1.5, 1.3]\n' >named.toml
+printf 'name = "Open"\n[ceiling]\nenabled = false\n' >open.toml
+"$pave" --scene named.toml --out named.pdf || fail "--scene named.toml exited with $?"
+pdfinfo named.pdf | grep -q "^Title: *Configuration space, Pillar, ceiling 2.3$" ||
+  fail "a named scene: $(pdfinfo named.pdf | grep Title)"
+"$pave" --scene open.toml --out open.pdf || fail "--scene open.toml exited with $?"
+pdfinfo open.pdf | grep -q "^Title: *Configuration space, Open$" || fail "no ceiling: $(pdfinfo open.pdf | grep Title)"
+pdftotext open.pdf open.txt && grep -q "Configuration space, Open" open.txt && ! grep -q ceiling open.txt ||
+  fail "the drawing of a scene without a ceiling: $(cat open.txt)"
 "$pave" --units rad --out radians.pdf || fail "--units rad exited with $?"
 for case in "paving.pdf degrees ${minus}180° ${minus}90° 0° 90° 180°" \
             "radians.pdf radians ${minus}π ${minus}π/2 0 π/2 π"; do
