@@ -134,6 +134,16 @@ long long ParseMaxBoxes(const std::string& option, const char* text)
     return n;
 }
 
+// An area in square radians: six decimals, as always, down to a tenth;
+// below, seven significant digits, which six decimals would lose in a small
+// domain ("0.000000").
+std::string AreaText(double area)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, area >= 0.1 || area == 0.0 ? "%.6f" : "%.7g", area);
+    return text;
+}
+
 // A number of threads: a whole number from 1 to 1024.
 int ParseJobs(const std::string& option, const char* text)
 {
@@ -425,8 +435,9 @@ int main(int argc, char** argv)
             char text[512];
             std::snprintf(text, sizeof text,
                           "red boxes: %lld\nblue boxes: %lld\nyellow boxes: %lld\nbisections: %lld\n"
-                          "red area: %.6f\nyellow area: %.6f\n",
-                          stats.red, stats.blue, stats.yellow, stats.bisections, stats.redArea, stats.yellowArea);
+                          "red area: %s\nyellow area: %s\n",
+                          stats.red, stats.blue, stats.yellow, stats.bisections, AreaText(stats.redArea).c_str(),
+                          AreaText(stats.yellowArea).c_str());
             statistics = text;
         }
 

@@ -106,6 +106,15 @@ for mode in 0 1; do
 done
 [ -z "$(ls | grep -v -e '\.bmp$' -e '^err.txt$')" ] || fail "left a temporary file: $(ls)"
 
+# Areas in a small domain keep their significant digits: a domain of
+# 1e-6 x 1e-6 radian wholly feasible has a red area of 1e-12.
+"$pave" --stats --domain 0.5,0.500001,0.2,0.200001 --out small.bmp >small.txt 2>err.txt ||
+  fail "a small domain: exit status $?: $(cat err.txt)"
+red=$(sed -n 's/^red area: //p' small.txt)
+awk -v a="$red" 'BEGIN { exit !(a > 0.99e-12 && a < 1.01e-12) }' || fail "a small domain's red area: $red"
+grep -q "^yellow area: 0.000000$" small.txt || fail "a small domain's yellow area: $(cat small.txt)"
+rm -f small.bmp small.txt
+
 # --jobs: the threads the paving is spread over; any number of them gives
 # the image, the boxes and the counts of one thread, also at a precision
 # fine enough to be spread, and past the budget the same refusal.
