@@ -58,25 +58,18 @@ void ObstacleEditor::Remember()
     redo_.clear();
 }
 
-bool ObstacleEditor::Undo()
-{
-    if (undo_.empty())
-        return false;
-    redo_.push_back(std::move(scene_.obstacles));
-    scene_.obstacles = std::move(undo_.back());
-    undo_.pop_back();
-    dragged_ = -1;
-    Changed();
-    return true;
-}
+bool ObstacleEditor::Undo() { return Step(undo_, redo_); }
 
-bool ObstacleEditor::Redo()
+bool ObstacleEditor::Redo() { return Step(redo_, undo_); }
+
+bool ObstacleEditor::Step(std::vector<std::vector<armscene::Obstacle>>& from,
+                          std::vector<std::vector<armscene::Obstacle>>& to)
 {
-    if (redo_.empty())
+    if (from.empty())
         return false;
-    undo_.push_back(std::move(scene_.obstacles));
-    scene_.obstacles = std::move(redo_.back());
-    redo_.pop_back();
+    to.push_back(std::move(scene_.obstacles));
+    scene_.obstacles = std::move(from.back());
+    from.pop_back();
     dragged_ = -1;
     Changed();
     return true;

@@ -54,6 +54,9 @@ private:
     void Changed();
     // Keeps the obstacles as they are now, before an edit changes them.
     void Remember();
+    // The obstacles taken from the last of `from`, the present ones kept
+    // last in `to`: an undo (from the undone, to the redone) or a redo.
+    bool Step(std::vector<std::vector<armscene::Obstacle>>& from, std::vector<std::vector<armscene::Obstacle>>& to);
 
     // The most edits that can be undone.
     static constexpr std::size_t kMostUndone = 100;
