@@ -36,7 +36,39 @@ void StatusReport::Report(Source source, const std::string& text)
     write_(text);
 }
 
-std::string StatusReport::BoxText(const LocatedBox& box)
+std::string StatusReport::Reason(const std::vector<ConstraintVerdict>& rules, SiviaRow row,
+                                 const armscene::ArmScene& scene)
+{
+    if (row == srFeasible)
+        return "";
+    const tribool wanted = row == srInfeasible ? tribool(false) : tribool();
+    const bool certain = row == srInfeasible;
+    for (const ConstraintVerdict& rule : rules) {
+        if (!(rule.verdict == wanted) || (!certain && rule.verdict != tribool()))
+            continue;
+        const auto obstacle = [&scene](std::size_t i) {
+            const std::string& name = i < scene.obstacles.size() ? scene.obstacles[i].name : std::string();
+            return name.empty() ? "obstacle " + std::to_string(i + 1) : "\"" + name + "\"";
+        };
+        switch (rule.kind) {
+        case ConstraintVerdict::Kind::FirstLimit:
+            return certain ? "the first angle is beyond its limits" : "the first angle may be beyond its limits";
+        case ConstraintVerdict::Kind::SecondLimit:
+            return certain ? "the second angle is beyond its limits" : "the second angle may be beyond its limits";
+        case ConstraintVerdict::Kind::Elbow:
+            return certain ? "the elbow is above the ceiling" : "the elbow may be above the ceiling";
+        case ConstraintVerdict::Kind::Tip:
+            return certain ? "the tip is above the ceiling" : "the tip may be above the ceiling";
+        case ConstraintVerdict::Kind::FirstLink:
+            return (certain ? "the first link meets " : "the first link may meet ") + obstacle(rule.obstacle);
+        case ConstraintVerdict::Kind::SecondLink:
+            return (certain ? "the second link meets " : "the second link may meet ") + obstacle(rule.obstacle);
+        }
+    }
+    return "";
+}
+
+std::string StatusReport::BoxText(const LocatedBox& box, const std::string& reason)
 {
     // Enough decimals for three significant digits of the box's width.
     const double width = std::min(Degrees(box.hi1 - box.lo1), Degrees(box.hi2 - box.lo2));
@@ -48,6 +80,7 @@ std::string StatusReport::BoxText(const LocatedBox& box)
                           : box.row == srInfeasible ? "infeasible (false)"
                                                     : "undecided";
     return "Box under the pointer: alpha " + degrees(box.lo1) + " to " + degrees(box.hi1) + ", beta " +
-           degrees(box.lo2) + " to " + degrees(box.hi2) + ": " + verdict + ", " + std::to_string(box.cuts) +
+           degrees(box.lo2) + " to " + degrees(box.hi2) + ": " + verdict +
+           (reason.empty() ? std::string() : " because " + reason) + ", " + std::to_string(box.cuts) +
            (box.cuts == 1 ? " cut" : " cuts");
 }

@@ -3,11 +3,14 @@
 // Report, the one place the line is written.
 #pragma once
 
+#include "ArmScene.h"
+#include "Feasibility.h"
 #include "PavingObservers.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The degree sign in the window's texts, which are Latin-1.
 constexpr char kDegreeSign = '\xB0';
@@ -36,8 +39,18 @@ public:
 
     // "Box under the pointer: alpha 28.1° to 39.4°, beta -21.1° to 2.8°:
     // feasible (true), 3 cuts", with the decimals of three significant
-    // digits of the box's narrower side.
-    static std::string BoxText(const LocatedBox& box);
+    // digits of the box's narrower side; a `reason` (see Reason) follows
+    // the verdict after "because".
+    static std::string BoxText(const LocatedBox& box, const std::string& reason = "");
+
+    // Why a box has its row, from its rules' verdicts (FeasibilityTest::
+    // Constraints): for an infeasible box the first rule false all over it
+    // ("the tip is above the ceiling", "the first link meets \"lamp\""), for
+    // an undecided one the first rule undecided ("the second link may meet
+    // obstacle 2"); nothing for a feasible box. Obstacles go by their names
+    // in `scene`, or by their numbers from 1.
+    static std::string Reason(const std::vector<ConstraintVerdict>& rules, SiviaRow row,
+                              const armscene::ArmScene& scene);
 
 private:
     std::function<void(const std::string&)> write_;

@@ -157,6 +157,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     // far stays.
     StopPlay();
     status_.Report(StatusReport::Source::Outcome, "");
+    reasonTest_.reset();  // the scene or the ceiling has changed
     ShowCeiling();
     const PavingRun::Job job = CurrentJob(Settings.maxBoxes);
     run_.Pave(job, [this, &job](const PavingControl& control, PavingObserver& watcher) {
@@ -436,7 +437,19 @@ bool TForm1::BoxAt(int X, int Y, LocatedBox& found) const
 void TForm1::ShowBoxAt(int X, int Y)
 {
     LocatedBox found{};
-    status_.Report(StatusReport::Source::Pointer, BoxAt(X, Y, found) ? StatusReport::BoxText(found) : "");
+    if (!BoxAt(X, Y, found)) {
+        status_.Report(StatusReport::Source::Pointer, "");
+        return;
+    }
+    // Why it has its verdict: the rules of the test the paving was made
+    // with, prepared once a paving (a polygon of many corners takes a while).
+    if (!reasonTest_)
+        reasonTest_.emplace(scene, ceiling);
+    box b(2, true);
+    b[1] = interval(found.lo1, found.hi1);
+    b[2] = interval(found.lo2, found.hi2);
+    status_.Report(StatusReport::Source::Pointer,
+                   StatusReport::BoxText(found, StatusReport::Reason(reasonTest_->Constraints(b), found.row, scene)));
 }
 
 // ---- Playing the paving -----------------------------------------------------------

@@ -170,6 +170,9 @@ private:
     void ShowBoxAt(int X, int Y);
     // Whether the box under the pointer may take the status line.
     bool PointerMayReport() const;
+    // The test the current paving was made with, for the reason of the box
+    // under the pointer; made when first needed.
+    std::optional<FeasibilityTest> reasonTest_;
     StatusReport status_;
 
     PlayControl player_;

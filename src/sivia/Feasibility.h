@@ -98,6 +98,16 @@ enum class RoundingPolicy { ToNearest, Outward };
 // limits and both links clear of every obstacle, over the whole box; false:
 // one of these fails everywhere in it; indeterminate otherwise. b[1] is the
 // first angle, b[2] the second, in radians.
+// One of the rules a verdict is made of, and its verdict on a box: a joint
+// limit, a link end below the ceiling, or a link clear of an obstacle (its
+// index in the scene).
+struct ConstraintVerdict {
+    enum class Kind { FirstLimit, SecondLimit, Elbow, Tip, FirstLink, SecondLink };
+    Kind kind;
+    std::size_t obstacle = 0;
+    tribool verdict;
+};
+
 class FeasibilityTest {
 public:
     // The built-in scene under a ceiling at height 0, rounded to nearest.
@@ -109,6 +119,11 @@ public:
 
     // The verdict on `b` (not changed).
     tribool operator()(const box& b) const;
+    // Each rule's own verdict on `b`, in the order the verdict takes them
+    // (limits, then the elbow and the tip, then each obstacle, the first
+    // link before the second): why the verdict is what it is. Their three-
+    // valued conjunction is the verdict.
+    std::vector<ConstraintVerdict> Constraints(const box& b) const;
 
     double Ceiling() const { return ceiling_; }
     RoundingPolicy Rounding() const { return outward_ ? RoundingPolicy::Outward : RoundingPolicy::ToNearest; }

@@ -556,7 +556,10 @@ TEST_F(PlayAndZoom, StatusLineShowsTheBoxUnderThePointer)
                                                        : nullptr;
             if (!verdict)
                 continue;  // an outline
-            EXPECT_NE(status.find(std::string(": ") + verdict + ", "), std::string::npos) << "wants " << verdict;
+            // A box not proved feasible says why.
+            EXPECT_NE(status.find(std::string(": ") + verdict + (colour == clRed ? ", " : " because ")),
+                      std::string::npos)
+                << "wants " << verdict;
             verdicts.insert(verdict);
             // "alpha A to B, beta C to D: ..., N cuts"
             double a, b, c, d;

@@ -68,4 +68,60 @@ TEST(StatusReport, NamesABoxWithThreeSignificantDigitsOfItsWidth)
                                             ", beta 0.000000" + deg + " to 90.000000" + deg + ": undecided, 1 cut");
 }
 
+// Why a box has its row: the first rule false all over it, or the first
+// undecided one; obstacles by name or number. Checked against boxes whose
+// geometry decides each rule plainly (the built-in arm, links 2 and 1.5).
+TEST(StatusReport, GivesTheReasonOfEachVerdict)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const auto deg = [kPi](double d) { return d * kPi / 180; };
+    armscene::ArmScene scene = armscene::BuiltInScene();
+    armscene::Obstacle lamp;
+    lamp.kind = armscene::Obstacle::Kind::Disc;
+    lamp.name = "lamp";
+    lamp.centre = {1.0, -1.0};
+    lamp.radius = 0.3;
+    armscene::Obstacle unnamed = lamp;
+    unnamed.name.clear();
+    unnamed.centre = {-3.0, -0.15};
+    scene.obstacles = {lamp, unnamed};
+    const FeasibilityTest test(scene, 1.0);
+    struct Case {
+        const char* what;
+        double a1, a2, b1, b2;  // degrees
+        SiviaRow row;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"below the first limit", -20, -10, 0, 10, srInfeasible, "the first angle is beyond its limits"},
+        // The elbow 2 sin(alpha) from 1.97 to 2, above a ceiling of 1.
+        {"the elbow above the ceiling", 80, 100, -170, -150, srInfeasible, "the elbow is above the ceiling"},
+        // The elbow from 0.35 to 0.42, the tip 1.76 to 1.9.
+        {"the tip above the ceiling", 10, 12, 60, 70, srInfeasible, "the tip is above the ceiling"},
+        // The limit comes first, before the lamp the first link goes through.
+        {"the first link through the lamp", -46, -44, 0, 1, srInfeasible, "the first angle is beyond its limits"},
+        // The tip from 0.86 to 1.42.
+        {"the tip near the ceiling", 10, 12, 10, 30, srUndecided, "the tip may be above the ceiling"},
+        {"feasible", 10, 12, -100, -98, srFeasible, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box b(2, true);
+        b[1] = interval(deg(c.a1), deg(c.a2));
+        b[2] = interval(deg(c.b1), deg(c.b2));
+        EXPECT_EQ(StatusReport::Reason(test.Constraints(b), c.row, scene), c.reason);
+    }
+    // Without limits on the first angle, the lamp (named) and the other
+    // obstacle (by its number) are met.
+    scene.first = {-armscene::kInfinity, armscene::kInfinity};
+    const FeasibilityTest open(scene, 2.3);  // above every link end here
+    box b(2, true);
+    b[1] = interval(deg(-46), deg(-44));
+    b[2] = interval(deg(0), deg(1));
+    EXPECT_EQ(StatusReport::Reason(open.Constraints(b), srInfeasible, scene), "the first link meets \"lamp\"");
+    b[1] = interval(deg(179), deg(180));
+    b[2] = interval(deg(10), deg(11));
+    EXPECT_EQ(StatusReport::Reason(open.Constraints(b), srInfeasible, scene), "the second link meets obstacle 2");
+}
+
 }  // namespace
