@@ -44,7 +44,7 @@ std::string StatusReport::Reason(const std::vector<ConstraintVerdict>& rules, Si
     const tribool wanted = row == srInfeasible ? tribool(false) : tribool();
     const bool certain = row == srInfeasible;
     for (const ConstraintVerdict& rule : rules) {
-        if (!(rule.verdict == wanted) || (!certain && rule.verdict != tribool()))
+        if (!(rule.verdict == wanted))
             continue;
         const auto obstacle = [&scene](std::size_t i) {
             const std::string& name = i < scene.obstacles.size() ? scene.obstacles[i].name : std::string();

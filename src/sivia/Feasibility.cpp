@@ -46,50 +46,11 @@ tribool FeasibilityTest::operator()(const box& b) const
     return FeasibilityEvaluation::Evaluate<round_to_nearest>(*this, b, memo, sine);
 }
 
-namespace {
-
-template <class Rounding>
-std::vector<ConstraintVerdict> ConstraintsOf(const FeasibilityTest& test, const box& b, double firstLink,
-                                             double secondLink, const AngleLimit* first, const AngleLimit* second,
-                                             bool ceilingEnabled, const std::vector<armscene::Shape<interval>>& shapes)
-{
-    using Kind = ConstraintVerdict::Kind;
-    StandardSine sine;
-    using A = armscene::IntervalArithmetic<Rounding, StandardSine>;
-    const A ar{sine};
-    std::vector<ConstraintVerdict> out;
-    const auto limit = [](const AngleLimit& l, const interval& x) {
-        return x.empty ? tribool(false) : l.Verdict<A>(x);
-    };
-    if (first)
-        out.push_back({Kind::FirstLimit, 0, limit(*first, b[1])});
-    if (second)
-        out.push_back({Kind::SecondLimit, 0, limit(*second, b[2])});
-    if (ceilingEnabled) {
-        const interval w = LinkHeight(ar, firstLink, b[1]);
-        out.push_back({Kind::Elbow, 0, AtOrBelow<A>(w, test.Ceiling())});
-        out.push_back({Kind::Tip, 0, AtOrBelow<A>(TipHeight(ar, w, secondLink, b[1], b[2]), test.Ceiling())});
-    }
-    if (!shapes.empty()) {
-        const auto links = armscene::Links(ar, firstLink, secondLink, b[1], b[2]);
-        const armscene::PlacedLink<A> firstPlaced(links.first), secondPlaced(links.second);
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            out.push_back({Kind::FirstLink, i, armscene::LinkClear<A>(firstPlaced, shapes[i])});
-            out.push_back({Kind::SecondLink, i, armscene::LinkClear<A>(secondPlaced, shapes[i])});
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 std::vector<ConstraintVerdict> FeasibilityTest::Constraints(const box& b) const
 {
-    const AngleLimit* first = firstLimited_ ? &firstLimit_ : nullptr;
-    const AngleLimit* second = secondLimited_ ? &secondLimit_ : nullptr;
     if (outward_)
-        return ConstraintsOf<round_outward>(*this, b, firstLink_, secondLink_, first, second, ceilingEnabled_, shapes_);
-    return ConstraintsOf<round_to_nearest>(*this, b, firstLink_, secondLink_, first, second, ceilingEnabled_, shapes_);
+        return FeasibilityEvaluation::Constraints<round_outward>(*this, b);
+    return FeasibilityEvaluation::Constraints<round_to_nearest>(*this, b);
 }
 
 ConfigurationTest::ConfigurationTest(const armscene::ArmScene& scene)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 // The standard sine through a small direct-mapped cache keyed by the bits of
 // the argument. A paving asks for the sines of few distinct values, again
@@ -176,6 +177,36 @@ public:
         if (!test.shapes_.empty())
             verdict = tri_and(verdict, ObstaclesVerdict<A>(test, b, ar));
         return verdict;
+    }
+
+    // Each rule's own verdict on `b`, the rules Evaluate takes in its order
+    // (FeasibilityTest::Constraints).
+    template <class Rounding>
+    static std::vector<ConstraintVerdict> Constraints(const FeasibilityTest& test, const box& b)
+    {
+        using Kind = ConstraintVerdict::Kind;
+        StandardSine sine;
+        using A = armscene::IntervalArithmetic<Rounding, StandardSine>;
+        const A ar{sine};
+        std::vector<ConstraintVerdict> out;
+        if (test.firstLimited_)
+            out.push_back({Kind::FirstLimit, 0, LimitVerdict<A>(test.firstLimit_, b[1])});
+        if (test.secondLimited_)
+            out.push_back({Kind::SecondLimit, 0, LimitVerdict<A>(test.secondLimit_, b[2])});
+        if (test.ceilingEnabled_) {
+            const interval w = LinkHeight(ar, test.firstLink_, b[1]);
+            out.push_back({Kind::Elbow, 0, AtOrBelow<A>(w, test.ceiling_)});
+            out.push_back({Kind::Tip, 0, AtOrBelow<A>(TipHeight(ar, w, test.secondLink_, b[1], b[2]), test.ceiling_)});
+        }
+        if (!test.shapes_.empty()) {
+            const auto links = armscene::Links(ar, test.firstLink_, test.secondLink_, b[1], b[2]);
+            const armscene::PlacedLink<A> first(links.first), second(links.second);
+            for (std::size_t i = 0; i < test.shapes_.size(); ++i) {
+                out.push_back({Kind::FirstLink, i, armscene::LinkClear<A>(first, test.shapes_[i])});
+                out.push_back({Kind::SecondLink, i, armscene::LinkClear<A>(second, test.shapes_[i])});
+            }
+        }
+        return out;
     }
 
 private:
